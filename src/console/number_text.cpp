@@ -1,0 +1,29 @@
+#include "console/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace quarvo {
+
+std::string numberText(double n) {
+  std::string sign = std::signbit(n) && n != 0 ? "-" : " ";
+  const double magnitude = std::fabs(n);
+  char buffer[64];
+  if (magnitude == std::floor(magnitude) && magnitude < 1e15) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
+    return sign + buffer;
+  }
+  // Seven significant digits, as a single-precision value shows.
+  std::snprintf(buffer, sizeof buffer, "%.7g", magnitude);
+  std::string digits = buffer;
+  if (digits.find('e') == std::string::npos && digits.find('.') != std::string::npos) {
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (digits.back() == '.') digits.pop_back();
+  }
+  if (digits.rfind("0.", 0) == 0) digits.erase(0, 1);
+  return sign + digits;
+}
+
+std::string digitsText(long long n) { return std::to_string(n); }
+
+}  // namespace quarvo

@@ -1,0 +1,16 @@
+#pragma once
+// Numbers as the screen shows them.
+
+#include <string>
+
+namespace quarvo {
+
+// A blank for zero and positive values or "-", then the digits; no 0 before
+// the point of a fraction and no point for a whole number: " 12", "-3", " .5",
+// " 1.5". printNumber adds one trailing blank.
+std::string numberText(double n);
+
+// The digits alone, without the sign position.
+std::string digitsText(long long n);
+
+}  // namespace quarvo

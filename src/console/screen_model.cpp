@@ -1,0 +1,88 @@
+#include "console/screen_model.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace quarvo {
+
+ScreenModel::ScreenModel() { clear(); }
+
+void ScreenModel::clear() {
+  if (onClear) onClear(*this);
+  for (auto& r : rows_) r.fill(Cell{' ', attr_});
+  row_ = col_ = 0;
+  wrapPending_ = false;
+}
+
+void ScreenModel::setForeground(int fg) {
+  attr_ = makeAttr(fg, attrBackground(attr_));
+}
+
+void ScreenModel::setColors(int fg, int bg) { attr_ = makeAttr(fg, bg); }
+
+void ScreenModel::moveCursor(int row, int col) {
+  row_ = std::clamp(row, 0, kRows - 1);
+  col_ = std::clamp(col, 0, kCols - 1);
+  wrapPending_ = false;
+}
+
+void ScreenModel::put(std::uint8_t ch) {
+  if (ch == kCursorUp) {
+    if (row_ > 0) --row_;
+    return;
+  }
+  if (wrapPending_) {
+    wrapPending_ = false;
+    lineEnd();
+  }
+  rows_[row_][col_] = Cell{ch, attr_};
+  if (col_ == kCols - 1) {
+    wrapPending_ = true;
+  } else {
+    ++col_;
+  }
+}
+
+void ScreenModel::write(std::string_view bytes) {
+  for (char c : bytes) put(static_cast<std::uint8_t>(c));
+}
+
+void ScreenModel::lineEnd() {
+  wrapPending_ = false;
+  col_ = 0;
+  if (row_ == kRows - 1) {
+    scrollUp();
+  } else {
+    ++row_;
+  }
+}
+
+void ScreenModel::scrollUp() {
+  if (onScrollOff) onScrollOff(rows_[0]);
+  std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
+  rows_[kRows - 1].fill(Cell{' ', attr_});
+}
+
+std::string ScreenModel::rowText(int row) const {
+  std::string out;
+  for (const Cell& c : rows_[row]) out.push_back(static_cast<char>(c.ch));
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
+std::string ScreenModel::rowUtf8(int row) const { return cp437ToUtf8(rowText(row)); }
+
+std::string ScreenModel::text() const {
+  std::string out;
+  for (int r = 0; r <= lastUsedRow(); ++r) out += rowUtf8(r) + "\n";
+  return out;
+}
+
+int ScreenModel::lastUsedRow() const {
+  for (int r = kRows - 1; r >= 0; --r)
+    if (!rowText(r).empty()) return r;
+  return -1;
+}
+
+}  // namespace quarvo

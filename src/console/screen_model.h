@@ -1,0 +1,89 @@
+#pragma once
+// The 80x25 text screen every console draws from: cells of a CP437 character
+// code and a colour attribute, a cursor and the colours for the next output.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quarvo {
+
+// Colours of the 16-colour text palette, in PC (BIOS) order.
+enum Color : std::uint8_t {
+  kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+  kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9,
+  kLightGreen = 10, kLightCyan = 11, kLightRed = 12, kLightMagenta = 13,
+  kYellow = 14, kBrightWhite = 15,
+};
+
+// An attribute byte: foreground in the low nibble, background in the high one.
+constexpr std::uint8_t makeAttr(int fg, int bg) {
+  return static_cast<std::uint8_t>((fg & 0x0F) | ((bg & 0x0F) << 4));
+}
+constexpr int attrForeground(std::uint8_t attr) { return attr & 0x0F; }
+constexpr int attrBackground(std::uint8_t attr) { return attr >> 4; }
+
+class ScreenModel {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+  static constexpr std::uint8_t kCursorUp = 30;  // moves up a row instead of showing
+
+  struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = makeAttr(kLightGrey, kBlack);
+    bool operator==(const Cell&) const = default;
+  };
+  using Row = std::array<Cell, kCols>;
+
+  ScreenModel();
+
+  // Blanks every cell in the current colours; cursor to the top-left corner.
+  void clear();
+  void setForeground(int fg);
+  void setColors(int fg, int bg);
+  std::uint8_t attr() const { return attr_; }
+
+  // 0-based position; values outside the screen are clamped.
+  void moveCursor(int row, int col);
+  int cursorRow() const { return row_; }
+  int cursorCol() const { return col_; }
+
+  // Writes one character at the cursor and advances it. Past column 80 the
+  // output continues on the next row (the wrap happens with the next character,
+  // so a line end right after column 80 does not leave an empty row).
+  // Character 30 is not shown: it moves the cursor up one row (none on row 1).
+  void put(std::uint8_t ch);
+  void write(std::string_view bytes);
+  // Column 1 of the next row; on the bottom row the screen scrolls up.
+  void lineEnd();
+
+  const Cell& cell(int row, int col) const { return rows_[row][col]; }
+  const Row& row(int r) const { return rows_[r]; }
+
+  // The CP437 characters of a row, trailing blanks trimmed.
+  std::string rowText(int row) const;
+  // The row in UTF-8, trailing blanks trimmed.
+  std::string rowUtf8(int row) const;
+  // Every row in UTF-8, one per line, trailing blank rows dropped.
+  std::string text() const;
+  // Index of the lowest row holding a non-blank character, or -1.
+  int lastUsedRow() const;
+
+  // Called with the top row just before a scroll pushes it off the screen,
+  // and with the whole screen just before it is cleared.
+  std::function<void(const Row&)> onScrollOff;
+  std::function<void(const ScreenModel&)> onClear;
+
+ private:
+  void scrollUp();
+
+  std::array<Row, kRows> rows_{};
+  int row_ = 0;
+  int col_ = 0;
+  bool wrapPending_ = false;
+  std::uint8_t attr_ = makeAttr(kLightGrey, kBlack);
+};
+
+}  // namespace quarvo

@@ -1,0 +1,49 @@
+#include "driver/command_line.h"
+
+#include <algorithm>
+
+namespace quarvo {
+namespace {
+
+bool isSwitch(const std::string& token) {
+  return !token.empty() && (token[0] == '-' || token[0] == '/');
+}
+
+}  // namespace
+
+std::vector<std::string> splitCommandTail(std::string_view tail, std::size_t maxTokens) {
+  const std::size_t end = tail.find_first_of(std::string_view("\r\0", 2));
+  if (end != std::string_view::npos) tail = tail.substr(0, end);
+  std::vector<std::string> tokens;
+  bool inToken = false;
+  for (char c : tail) {
+    if (c == ' ' || c == '\t') {
+      inToken = false;
+      continue;
+    }
+    if (!inToken) {
+      if (tokens.size() == maxTokens) break;
+      tokens.emplace_back();
+      inToken = true;
+    }
+    tokens.back().push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  }
+  return tokens;
+}
+
+SwitchAndPath chooseSwitchAndPath(const std::vector<std::string>& tokens) {
+  const std::string first = tokens.size() > 0 ? tokens[0] : "";
+  const std::string second = tokens.size() > 1 ? tokens[1] : "";
+  SwitchAndPath chosen;
+  if (isSwitch(first)) {
+    chosen = {first.substr(1), second};
+  } else if (isSwitch(second)) {
+    chosen = {second.substr(1), first};
+  } else {
+    chosen = {"", first};
+  }
+  std::replace(chosen.path.begin(), chosen.path.end(), '/', '\\');
+  return chosen;
+}
+
+}  // namespace quarvo

@@ -1,0 +1,25 @@
+#pragma once
+// The end of every file: its one message, then on to the next file or the end.
+
+#include <exception>
+
+#include "driver/flow.h"
+#include "driver/session.h"
+
+namespace quarvo {
+
+// Closes the image, prints the message of the ResultCode, resets it, and asks
+// whether to go on when the walk has more. Returns kFile, kDirectory or kEnd.
+Next completeFile(Session& session);
+
+// Turns a failure into the file's ResultCode: 64 and 76 as they are, any
+// other 255. Returns kComplete.
+Next errorTrap(Session& session, const FsError& error);
+
+// The prompt between files: true when the user quits (Esc or Q).
+bool askToContinue(Session& session);
+
+// Light grey on black, cleared, bright white on black, the title.
+void resetScreen(Session& session);
+
+}  // namespace quarvo

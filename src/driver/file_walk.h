@@ -1,0 +1,29 @@
+#pragma once
+// The wildcard walk: the command interpreter lists the matching directories
+// ("~QUARVOD.$$$") and the matching names of each ("~QUARVOF.$$$") in the
+// current directory; the walk takes them one line at a time.
+
+#include "driver/flow.h"
+#include "driver/session.h"
+
+namespace quarvo {
+
+inline constexpr char kDirectoryListingName[] = "~QUARVOD.$$$";
+inline constexpr char kFileListingName[] = "~QUARVOF.$$$";
+
+// Starts the walk after the path split. kComplete (ResultCode 76) when a
+// wildcard directory matches nothing; otherwise kDirectory.
+Next walkFiles(Session& session);
+
+// Takes the next directory, if any, and lists its files. kFile when there is a
+// file to take, kDirectory when this directory had none but more are left,
+// kComplete when the last one had none.
+Next nextDirectory(Session& session);
+
+// Takes the next name, if any, into fileNamePart (upper case).
+void nextFile(Session& session);
+
+// The user quit: closes and deletes whatever listing is left.
+void abandonWalk(Session& session);
+
+}  // namespace quarvo

@@ -1,0 +1,106 @@
+#include "driver/program.h"
+
+#include "driver/command_line.h"
+#include "driver/completion.h"
+#include "driver/dispatch.h"
+#include "driver/file_walk.h"
+#include "driver/path_split.h"
+#include "driver/usage.h"
+
+namespace quarvo {
+namespace {
+
+std::string joinArguments(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (const auto& argument : arguments) {
+    if (!tail.empty()) tail += ' ';
+    tail += argument;
+  }
+  return tail;
+}
+
+// Runs one step; a failure anywhere in it ends the current file.
+template <typename Step>
+Next guarded(Session& session, Step step) {
+  try {
+    return step();
+  } catch (const FsError& error) {
+    return errorTrap(session, error);
+  } catch (const StopFile& stop) {
+    session.resultCode = stop.code();
+    return Next::kComplete;
+  } catch (const std::exception& error) {
+    return errorTrap(session, FsError(FsErrorClass::kOther, error.what()));
+  }
+}
+
+// Switch, path split, usage rule, ".NES" default, then the walk.
+Next startWalk(Session& session, const std::vector<std::string>& tokens) {
+  const SwitchAndPath chosen = chooseSwitchAndPath(tokens);
+  session.commandSwitch = chosen.commandSwitch;
+  if (!splitPath(session, chosen.path)) return Next::kComplete;
+  if (session.fileNamePart.empty() && !session.commandSwitch.empty()) {
+    printUsage(session.console);
+    session.usageShown = true;
+    return Next::kComplete;
+  }
+  if (session.fileNamePart.find('.') == std::string::npos) session.fileNamePart += ".NES";
+  return walkFiles(session);
+}
+
+// Completion itself failing (a listing that cannot be deleted) must not send
+// the run round again: the walk is given up and the program ends.
+Next completeSafely(Session& session) {
+  try {
+    return completeFile(session);
+  } catch (const std::exception&) {
+    session.anyFileFailed = true;
+    session.walk.filesLeft = session.walk.directoriesLeft = 0;
+    return Next::kEnd;
+  }
+}
+
+int exitStatus(const Session& session) {
+  if (session.usageShown) return 2;
+  return session.anyFileFailed ? 1 : 0;
+}
+
+}  // namespace
+
+int runProgram(Session& session, const std::vector<std::string>& arguments) {
+  Console& console = session.console;
+  const std::vector<std::string> tokens = splitCommandTail(joinArguments(arguments), 2);
+  console.clearScreen();
+  console.setColor(kBrightWhite, kBlack);
+  printTitle(console);
+  Next next = Next::kComplete;
+  if (tokens.empty()) {
+    session.resultCode = result::kShowUsage;
+  } else {
+    next = guarded(session, [&] { return startWalk(session, tokens); });
+  }
+  while (next != Next::kEnd) {
+    switch (next) {
+      case Next::kDirectory:
+        next = guarded(session, [&] { return nextDirectory(session); });
+        break;
+      case Next::kFile:
+        next = guarded(session, [&] {
+          nextFile(session);
+          dispatchFile(session);
+          return Next::kComplete;
+        });
+        break;
+      case Next::kComplete:
+        next = completeSafely(session);
+        break;
+      case Next::kEnd:
+        break;
+    }
+  }
+  console.setColor(kLightGrey, kBlack);
+  console.finish();
+  return exitStatus(session);
+}
+
+}  // namespace quarvo

@@ -1,0 +1,16 @@
+#pragma once
+// The whole run of one command line.
+
+#include <string>
+#include <vector>
+
+#include "driver/session.h"
+
+namespace quarvo {
+
+// Runs the program for its arguments (joined into one command tail) and
+// returns the exit status: 0 when every file ended well, 2 when the run ended
+// in the usage pages, 1 otherwise.
+int runProgram(Session& session, const std::vector<std::string>& arguments);
+
+}  // namespace quarvo

@@ -1,0 +1,83 @@
+#pragma once
+// The file system as the program sees it: DOS-style names (backslash paths,
+// an optional drive letter, names found whatever their case), byte access by
+// position, delete and rename. Every failure is an FsError.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/fs_error.h"
+
+namespace quarvo {
+
+// An open file. Positions and lengths are 64-bit.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to n bytes at offset; returns how many there were (fewer at the end).
+  virtual std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) = 0;
+  // Writes n bytes at offset, extending the file when it lies past the end.
+  // Throws kAccess when the file was opened for reading only.
+  virtual void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) = 0;
+  virtual std::uint64_t length() = 0;
+  // Flushes what was written to the disk.
+  virtual void sync() = 0;
+  // Closes the file; an error of the last writes shows here. Closing twice does nothing.
+  virtual void close() = 0;
+};
+
+struct FileInfo {
+  enum class Kind { kMissing, kRegular, kDirectory, kOther };
+  Kind kind = Kind::kMissing;
+  std::uint64_t size = 0;
+  std::uint32_t permissions = 0644;  // the file's mode bits
+};
+
+struct DirectoryEntry {
+  std::string name;  // the name in the program's character set (CP437)
+  bool isDirectory = false;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // What the name denotes. A missing parent directory throws kPathNotFound.
+  virtual FileInfo stat(const std::string& path) = 0;
+
+  // Opens a file for byte access: read-write, else write-only, else read-only;
+  // a missing file is created empty. Throws kAccess when every mode is refused
+  // (a directory, say).
+  virtual std::unique_ptr<File> openForBytes(const std::string& path) = 0;
+
+  // Opens an existing file for reading only.
+  virtual std::unique_ptr<File> openForReading(const std::string& path) = 0;
+
+  // Creates a new, empty file for writing. Fails when the name exists already
+  // (never follows a link planted at the name). `permissions` are applied
+  // exactly, whatever the umask.
+  virtual std::unique_ptr<File> createExclusive(const std::string& path,
+                                                std::uint32_t permissions = 0644) = 0;
+
+  virtual void remove(const std::string& path) = 0;
+
+  // Gives `from` the name `to` in one step, replacing a file of that name.
+  // An existing target keeps its exact name on disk.
+  virtual void rename(const std::string& from, const std::string& to) = 0;
+
+  // Makes `to` a second name (hard link) of `from`. Returns false when the
+  // file system has no hard links; throws on any other failure.
+  virtual bool link(const std::string& from, const std::string& to) = 0;
+
+  // Makes the names in the directory that holds `path` durable.
+  virtual void syncDirectoryOf(const std::string& path) = 0;
+
+  // The entries of a directory (the empty text is the current directory),
+  // hidden ones (names beginning with ".") left out, in no particular order.
+  virtual std::vector<DirectoryEntry> list(const std::string& directory) = 0;
+};
+
+}  // namespace quarvo

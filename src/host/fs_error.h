@@ -1,0 +1,30 @@
+#pragma once
+// The one error type of the file system and the command interpreter. Host
+// errors are turned into these classes at the seam and nowhere else.
+
+#include <stdexcept>
+#include <string>
+
+namespace quarvo {
+
+enum class FsErrorClass {
+  kBadFileName = 64,   // the form of a name is rejected ("*", "?", control characters)
+  kAccess = 75,        // exists, but cannot be opened or written with the access asked for
+  kPathNotFound = 76,  // a directory named in the path does not exist
+  kOther = 255,        // everything else: disk full, I/O error, a failing command, ...
+};
+
+class FsError : public std::runtime_error {
+ public:
+  FsError(FsErrorClass cls, const std::string& what) : std::runtime_error(what), cls_(cls) {}
+  FsErrorClass errorClass() const { return cls_; }
+  int number() const { return static_cast<int>(cls_); }
+
+ private:
+  FsErrorClass cls_;
+};
+
+// Maps an errno value of a failed host call onto the program's classes.
+FsError fsErrorFromErrno(int err, const std::string& what);
+
+}  // namespace quarvo

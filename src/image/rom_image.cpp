@@ -1,0 +1,89 @@
+#include "image/rom_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarvo {
+
+RomImage::RomImage(std::unique_ptr<File> file, std::string path)
+    : file_(std::move(file)), path_(std::move(path)) {}
+
+RomImage::~RomImage() {
+  try {
+    close();
+  } catch (...) {
+    // Destruction runs while an error is already on its way; the first one counts.
+  }
+}
+
+std::uint8_t RomImage::readByte(std::int64_t record) {
+  const auto offset = static_cast<std::uint64_t>(record - 1);
+  if (!cacheValid_ || offset < cacheOffset_ || offset >= cacheOffset_ + kCacheSize) {
+    cache_.resize(kCacheSize);
+    cacheOffset_ = offset - offset % kCacheSize;
+    cacheFill_ = file_->readAt(cacheOffset_, cache_.data(), kCacheSize);
+    cacheValid_ = true;
+  }
+  const std::size_t at = offset - cacheOffset_;
+  return at < cacheFill_ ? cache_[at] : 0;
+}
+
+void RomImage::writeByte(std::int64_t record, std::uint8_t value) {
+  write(static_cast<std::uint64_t>(record - 1), std::span<const std::uint8_t>(&value, 1));
+}
+
+void RomImage::read(std::uint64_t offset, std::span<std::uint8_t> out) {
+  const std::size_t got = file_->readAt(offset, out.data(), out.size());
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
+}
+
+void RomImage::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  cacheValid_ = false;
+  file_->writeAt(offset, bytes.data(), bytes.size());
+}
+
+std::uint64_t RomImage::length() { return file_->length(); }
+
+std::array<std::uint8_t, kHeaderSize> RomImage::headerBytes() {
+  std::array<std::uint8_t, kHeaderSize> bytes{};
+  read(0, bytes);
+  return bytes;
+}
+
+InesHeader RomImage::readHeader() { return decodeHeader(headerBytes()); }
+
+void RomImage::writeHeader(const InesHeader& h) {
+  const std::uint8_t previousByte7 = readByte(8);
+  const std::array<std::uint8_t, 4> bytes = {
+      static_cast<std::uint8_t>(h.prgPages), static_cast<std::uint8_t>(h.chrPages),
+      encodeByte6(h.mirroring, h.battery, h.trainer, h.fourScreen, h.mapper),
+      encodeByte7(previousByte7, h.mapper, h.vsUnisystem)};
+  write(4, bytes);
+}
+
+void RomImage::close() {
+  cacheValid_ = false;
+  if (file_) file_->close();
+}
+
+std::unique_ptr<RomImage> openImage(FileSystem& fs, const std::string& path) {
+  return std::make_unique<RomImage>(fs.openForBytes(path), path);
+}
+
+bool fileExists(FileSystem& fs, const std::string& path) {
+  const FileInfo info = fs.stat(path);
+  switch (info.kind) {
+    case FileInfo::Kind::kMissing:
+      return false;
+    case FileInfo::Kind::kRegular:
+      if (info.size != 0) return true;
+      fs.remove(path);
+      return false;
+    case FileInfo::Kind::kDirectory:
+    case FileInfo::Kind::kOther:
+      break;
+  }
+  throw FsError(FsErrorClass::kAccess, "not a file: " + path);
+}
+
+}  // namespace quarvo

@@ -1,0 +1,66 @@
+#pragma once
+// An open image (or a part file read like one): byte access by record number
+// (record r is the byte at offset r - 1) and block access by offset. Bytes
+// past the end read as 0; a write past the end extends the file.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/file_system.h"
+#include "image/ines_header.h"
+
+namespace quarvo {
+
+class RomImage {
+ public:
+  RomImage(std::unique_ptr<File> file, std::string path);
+  ~RomImage();
+  RomImage(const RomImage&) = delete;
+  RomImage& operator=(const RomImage&) = delete;
+
+  // The name it was opened under (a program name, not a host path).
+  const std::string& path() const { return path_; }
+
+  std::uint8_t readByte(std::int64_t record);
+  void writeByte(std::int64_t record, std::uint8_t value);
+
+  // Fills `out` from offset; bytes past the end are 0.
+  void read(std::uint64_t offset, std::span<std::uint8_t> out);
+  void write(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
+  std::uint64_t length();
+
+  // The 16 header bytes (zeros past the end) and their decoding.
+  std::array<std::uint8_t, kHeaderSize> headerBytes();
+  InesHeader readHeader();
+  // Stores bytes 4-7 of the header; byte 7 keeps its bits 1-3 from the file,
+  // bytes 8-15 stay untouched.
+  void writeHeader(const InesHeader& header);
+
+  File& file() { return *file_; }
+  void close();
+
+ private:
+  static constexpr std::size_t kCacheSize = 64 * 1024;
+
+  std::unique_ptr<File> file_;
+  std::string path_;
+  std::vector<std::uint8_t> cache_;
+  std::uint64_t cacheOffset_ = 0;
+  std::size_t cacheFill_ = 0;
+  bool cacheValid_ = false;
+};
+
+// Opens the named file as an image: read-write, else write-only, else read-only
+// (a missing file is created empty).
+std::unique_ptr<RomImage> openImage(FileSystem& fs, const std::string& path);
+
+// 1 when a file of that name exists and is not empty. An empty file is
+// deleted and counts as missing; a missing one leaves nothing behind. A
+// directory, or anything that is not a plain file, raises the access error.
+bool fileExists(FileSystem& fs, const std::string& path);
+
+}  // namespace quarvo

@@ -1,0 +1,8 @@
+#include "partfiles/part_files.h"
+
+namespace quarvo {
+
+// Placeholder until the apply lands.
+void applyPartFiles(Session&) {}
+
+}  // namespace quarvo

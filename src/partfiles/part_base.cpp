@@ -1,0 +1,10 @@
+#include "partfiles/part_files.h"
+
+namespace quarvo {
+
+std::string partBase(std::string_view fileName) {
+  const std::size_t dot = fileName.find('.');
+  return dot == std::string_view::npos ? std::string() : std::string(fileName.substr(0, dot + 1));
+}
+
+}  // namespace quarvo

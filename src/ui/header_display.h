@@ -1,0 +1,34 @@
+#pragma once
+// The block of lines that shows an image's name, size and header fields.
+// Each line is printed alone, in the colours current at the call; the cursor
+// ends at column 1 of the row after it. The ROM and VROM lines and the mapper
+// block first blank their rows, so re-printing one covers the old text.
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "image/ines_header.h"
+
+namespace quarvo {
+
+struct Session;
+
+void showFileLine(Console& console, std::string_view fileName, std::uint64_t length);
+void showPrgLine(Console& console, const InesHeader& header);
+void showChrLine(Console& console, const InesHeader& header);
+void showTrainerLine(Console& console, const InesHeader& header);
+void showBatteryLine(Console& console, const InesHeader& header);
+void showMirroringLine(Console& console, const InesHeader& header);
+void showFourScreenLine(Console& console, const InesHeader& header);
+void showHardwareLine(Console& console, const InesHeader& header);
+void showMapperBlock(Console& console, const InesHeader& header);
+
+// The mapper line: the number in a 4-character field, then the catalogue text.
+std::string mapperLine(int mapper);
+
+// The whole block for the current file (its name, the open image's length and
+// the decoded header).
+void showHeader(Session& session);
+
+}  // namespace quarvo

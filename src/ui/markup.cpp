@@ -1,0 +1,80 @@
+#include "ui/markup.h"
+
+#include "driver/session.h"
+
+namespace quarvo {
+namespace {
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+// One tail of a question, piece by piece: "y", the separator, "n", the close.
+void printTail(Console& console, std::string_view opening, int punctuationColor) {
+  console.print(opening);
+  console.setColor(kYellow);
+  console.print("y");
+  console.setColor(punctuationColor);
+  console.print("/");
+  console.setColor(kYellow);
+  console.print("n");
+  console.setColor(punctuationColor);
+  console.print(") ");
+  console.setColor(kBrightWhite);
+}
+
+}  // namespace
+
+void showMarkup(Console& console, std::string_view text) {
+  std::string plain;
+  const auto flush = [&] {
+    console.print(plain);
+    plain.clear();
+  };
+  for (std::size_t p = 0; p < text.size(); ++p) {
+    const char c = text[p];
+    if (c != '\'' && c != '`') {
+      plain.push_back(c);
+      continue;
+    }
+    flush();
+    const char argument = p + 1 < text.size() ? text[++p] : '\0';
+    if (c == '\'') {
+      console.setColor(hexDigitValue(argument));
+    } else if (argument == '0') {
+      console.printLine();
+    } else if (argument == '1') {
+      printTail(console, "? (", kBrightWhite);
+    } else if (argument == '2') {
+      printTail(console, " already exists! Overwrite? (", kLightRed);
+    }
+  }
+  flush();
+}
+
+char askYesNo(Session& session) {
+  Console& console = session.console;
+  char answer = 'n';
+  if (!session.anySubcommand("Q")) {
+    while (true) {
+      const int key = console.readKey();
+      if (key == scan::kY) { answer = 'y'; break; }
+      if (key == scan::kN || key == Console::kEndOfInput) break;
+    }
+  }
+  console.printLine(std::string(1, answer));
+  return answer;
+}
+
+char askAboutName(Session& session, std::string_view before, std::string_view name,
+                  std::string_view after) {
+  showMarkup(session.console, before);
+  session.console.print(name);
+  showMarkup(session.console, after);
+  return askYesNo(session);
+}
+
+}  // namespace quarvo

@@ -1,0 +1,126 @@
+#include "support/quarvo_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "console/cp437.h"
+#include "driver/program.h"
+#include "driver/session.h"
+
+namespace quarvo::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quarvo-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Give back write permission that a test took away, so everything goes.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                               ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string& name, const Bytes& bytes) const {
+  std::filesystem::create_directories((path_ / name).parent_path());
+  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void TempDir::writeText(const std::string& name, const std::string& text) const {
+  write(name, Bytes(text.begin(), text.end()));
+}
+
+Bytes TempDir::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TempDir::exists(const std::string& name) const {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path_ / name, ignored));
+}
+
+std::vector<std::string> TempDir::names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Keeps every row that leaves the screen, and the last screen at the end.
+class QuarvoRun::TranscriptRecorder final : public Display {
+ public:
+  explicit TranscriptRecorder(std::string& out) : out_(out) {}
+  void attach(ScreenModel& model) override {
+    model.onScrollOff = [this](const ScreenModel::Row& row) { out_ += rowText(row) + "\n"; };
+    model.onClear = [this](const ScreenModel& screen) { keep(screen); };
+  }
+  void finish(const ScreenModel& model) override { keep(model); }
+
+ private:
+  static std::string rowText(const ScreenModel::Row& row) {
+    std::string text;
+    for (const auto& cell : row) text.push_back(static_cast<char>(cell.ch));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return cp437ToUtf8(text);
+  }
+  void keep(const ScreenModel& screen) {
+    const int last = std::max(screen.lastUsedRow(), screen.cursorCol() > 0 ? screen.cursorRow() : -1);
+    for (int r = 0; r <= last; ++r) out_ += screen.rowUtf8(r) + "\n";
+  }
+  std::string& out_;
+};
+
+QuarvoRun::QuarvoRun(const std::filesystem::path& directory)
+    : directory_(directory),
+      recorder_(std::make_unique<TranscriptRecorder>(transcript_)),
+      console_(*recorder_, keyboard_, clock_),
+      fs_(PosixFileSystem::Options{directory.string(), {}}) {}
+
+int QuarvoRun::run(const std::vector<std::string>& arguments) {
+  Session session(console_, fs_, interpreter_);
+  return runProgram(session, arguments);
+}
+
+int QuarvoRun::foreground(int row, int col) const {
+  return attrForeground(console_.screen().cell(row - 1, col - 1).attr);
+}
+
+int QuarvoRun::background(int row, int col) const {
+  return attrBackground(console_.screen().cell(row - 1, col - 1).attr);
+}
+
+Bytes makeImage(const ImageSpec& spec) {
+  Bytes image = {'N', 'E', 'S', 0x1A, static_cast<std::uint8_t>(spec.prgPages),
+                 static_cast<std::uint8_t>(spec.chrPages),
+                 static_cast<std::uint8_t>(spec.byte6Flags | (spec.trainer ? 4 : 0) | (spec.mapper & 0x0F) << 4),
+                 static_cast<std::uint8_t>(spec.byte7Low | (spec.mapper & 0xF0))};
+  image.insert(image.end(), spec.reserved.begin(), spec.reserved.end());
+  image.resize(16);
+  const auto fill = [&](std::size_t count, int seed) {
+    for (std::size_t i = 0; i < count; ++i) image.push_back(static_cast<std::uint8_t>(seed * 31 + i * 7 + (i >> 8)));
+  };
+  if (spec.trainer) fill(512, 1);
+  for (int p = 0; p < spec.prgPages; ++p) fill(16384, 10 + p);
+  for (int c = 0; c < spec.chrPages; ++c) fill(8192, 100 + c);
+  image.insert(image.end(), spec.footer.begin(), spec.footer.end());
+  return image;
+}
+
+}  // namespace quarvo::testing

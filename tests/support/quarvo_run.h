@@ -1,0 +1,106 @@
+#pragma once
+// Runs the whole program in-process, as a user would: a command line and keys
+// in, the 80x25 screen (with colours) and the files of a temporary directory out.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/script_keyboard.h"
+#include "console/virtual_clock.h"
+#include "host/builtin_interpreter.h"
+#include "host/posix_file_system.h"
+
+namespace quarvo::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A temporary directory that removes itself.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  void write(const std::string& name, const Bytes& bytes) const;
+  void writeText(const std::string& name, const std::string& text) const;
+  Bytes read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // The names in the directory (not recursive), sorted.
+  std::vector<std::string> names() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// What the command interpreter was asked to run, in order.
+class RecordingInterpreter final : public CommandInterpreter {
+ public:
+  explicit RecordingInterpreter(CommandInterpreter& inner) : inner_(inner) {}
+  void run(const Command& command) override {
+    texts.push_back(command.text);
+    inner_.run(command);
+  }
+  std::vector<std::string> texts;
+
+ private:
+  CommandInterpreter& inner_;
+};
+
+// One run of the program in `directory` (its current directory).
+class QuarvoRun {
+ public:
+  explicit QuarvoRun(const std::filesystem::path& directory);
+
+  // Keys to press, in order, before the run starts (see ScriptKeyboard).
+  ScriptKeyboard& keys() { return keyboard_; }
+  VirtualClock& clock() { return clock_; }
+
+  // Runs the program with these arguments; returns the exit status.
+  int run(const std::vector<std::string>& arguments);
+
+  const ScreenModel& screen() const { return console_.screen(); }
+  // The screen as UTF-8 text, one line per row, trailing blank rows dropped.
+  std::string screenText() const { return console_.screen().text(); }
+  std::string row(int oneBasedRow) const { return console_.screen().rowUtf8(oneBasedRow - 1); }
+  // Colour of a cell, 1-based: foreground and background.
+  int foreground(int row, int col) const;
+  int background(int row, int col) const;
+  // Everything printed over the whole run, as a transcript (rows that
+  // scrolled off or were cleared away included), one line per row.
+  const std::string& transcript() const { return transcript_; }
+  const std::vector<std::string>& commands() const { return interpreter_.texts; }
+
+ private:
+  class TranscriptRecorder;
+
+  std::filesystem::path directory_;
+  VirtualClock clock_;
+  ScriptKeyboard keyboard_{clock_};
+  std::string transcript_;
+  std::unique_ptr<Display> recorder_;
+  Console console_;
+  PosixFileSystem fs_;
+  BuiltinInterpreter builtin_{fs_};
+  RecordingInterpreter interpreter_{builtin_};
+};
+
+// Bytes of a well-formed image: a header with these fields, then a trainer,
+// PRG and CHR pages filled with a pattern that differs from page to page, then
+// the footer.
+struct ImageSpec {
+  int prgPages = 1;
+  int chrPages = 1;
+  bool trainer = false;
+  int mapper = 0;
+  std::uint8_t byte6Flags = 0;  // mirroring, battery, four-screen bits
+  std::uint8_t byte7Low = 0;    // VS Unisystem and the reserved bits 1-3
+  Bytes reserved = Bytes(8, 0); // bytes 8-15
+  Bytes footer;
+};
+Bytes makeImage(const ImageSpec& spec);
+
+}  // namespace quarvo::testing
