@@ -23,6 +23,8 @@ class File {
   // Throws kAccess when the file was opened for reading only.
   virtual void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) = 0;
   virtual std::uint64_t length() = 0;
+  // False when the file could only be opened for reading.
+  virtual bool writable() const = 0;
   // Flushes what was written to the disk.
   virtual void sync() = 0;
   // Closes the file; an error of the last writes shows here. Closing twice does nothing.
@@ -63,6 +65,10 @@ class FileSystem {
                                                 std::uint32_t permissions = 0644) = 0;
 
   virtual void remove(const std::string& path) = 0;
+
+  // The path with its last component spelt exactly as the existing file's name
+  // on disk (in the program's character set); unchanged when it does not exist.
+  virtual std::string onDiskName(const std::string& path) = 0;
 
   // Gives `from` the name `to` in one step, replacing a file of that name.
   // An existing target keeps its exact name on disk.

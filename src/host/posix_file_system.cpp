@@ -84,6 +84,8 @@ class PosixFile final : public File {
     }
   }
 
+  bool writable() const override { return writable_; }
+
   std::uint64_t length() override {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throw fsErrorFromErrno(errno, "stat " + name_);
@@ -256,6 +258,17 @@ std::unique_ptr<File> PosixFileSystem::createExclusive(const std::string& path, 
 void PosixFileSystem::remove(const std::string& path) {
   const std::string host = hostPath(path);
   if (::unlink(host.c_str()) != 0) throw fsErrorFromErrno(errno, "delete " + host);
+}
+
+std::string PosixFileSystem::onDiskName(const std::string& path) {
+  const std::string host = hostPath(path);
+  struct stat st {};
+  if (::lstat(host.c_str(), &st) != 0) return path;
+  const std::size_t hostSlash = host.find_last_of('/');
+  const std::size_t slash = path.find_last_of("\\/");
+  const std::size_t keep = slash != std::string::npos ? slash + 1
+                           : (path.size() >= 2 && path[1] == ':') ? 2 : 0;
+  return path.substr(0, keep) + nameFromHost(host.substr(hostSlash + 1));
 }
 
 void PosixFileSystem::rename(const std::string& from, const std::string& to) {

@@ -34,6 +34,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> createExclusive(const std::string& path,
                                         std::uint32_t permissions) override;
   void remove(const std::string& path) override;
+  std::string onDiskName(const std::string& path) override;
   void rename(const std::string& from, const std::string& to) override;
   bool link(const std::string& from, const std::string& to) override;
   void syncDirectoryOf(const std::string& path) override;

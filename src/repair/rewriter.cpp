@@ -1,10 +1,149 @@
 #include "repair/rewriter.h"
 
-namespace quarvo {
+#include <algorithm>
+#include <array>
+#include <vector>
 
-// Placeholder until the rewriter lands.
-void rewriteImage(Session&, int, int, int, bool) {
-  throw FsError(FsErrorClass::kOther, "rewriting is not available yet");
+namespace quarvo {
+namespace {
+
+constexpr char kTemporaryName[] = "~QUARVO.$$$";
+// The second name the backup gets before it takes the backup's name.
+constexpr char kBackupLinkName[] = "~QUARVOB.$$$";
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+bool sameName(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    return upper(x) == upper(y);
+  });
+}
+
+// Writes the rebuilt image front to back, in blocks.
+class ImageWriter {
+ public:
+  explicit ImageWriter(File& out) : out_(out), buffer_(kBlockSize) {}
+
+  void bytes(std::span<const std::uint8_t> data) {
+    out_.writeAt(position_, data.data(), data.size());
+    position_ += data.size();
+  }
+
+  // `count` bytes of the source from `from` on (zeros past its end).
+  void copy(RomImage& source, std::uint64_t from, std::uint64_t count) {
+    while (count > 0) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBlockSize));
+      std::span<std::uint8_t> block(buffer_.data(), n);
+      source.read(from, block);
+      bytes(block);
+      from += n;
+      count -= n;
+    }
+  }
+
+  void zeros(std::uint64_t count) {
+    std::fill(buffer_.begin(), buffer_.end(), 0);
+    while (count > 0) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBlockSize));
+      bytes(std::span<const std::uint8_t>(buffer_.data(), n));
+      count -= n;
+    }
+  }
+
+  // A page area: the first pages copied, extra pages as zeros.
+  void area(RomImage& source, std::uint64_t from, int oldPages, int newPages, int pageSize) {
+    copy(source, from, std::uint64_t(std::min(oldPages, newPages)) * pageSize);
+    if (newPages > oldPages) zeros(std::uint64_t(newPages - oldPages) * pageSize);
+  }
+
+ private:
+  File& out_;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t position_ = 0;
+};
+
+void writeRebuiltImage(Session& session, File& out, int newTrainer, int newPrgPages, int newChrPages,
+                       bool dropFooter) {
+  RomImage& source = *session.image;
+  const InesHeader& h = session.header;
+  std::array<std::uint8_t, kHeaderSize> header = source.headerBytes();
+  std::copy(kInesSignature.begin(), kInesSignature.end(), header.begin());
+  header[4] = static_cast<std::uint8_t>(newPrgPages);
+  header[5] = static_cast<std::uint8_t>(newChrPages);
+  header[6] = encodeByte6(h.mirroring, h.battery, newTrainer, h.fourScreen, h.mapper);
+  header[7] = encodeByte7(header[7], h.mapper, h.vsUnisystem);
+
+  ImageWriter writer(out);
+  writer.bytes(header);
+  if (newTrainer) {
+    if (h.trainer) {
+      writer.copy(source, kHeaderSize, kTrainerSize);
+    } else {
+      writer.zeros(kTrainerSize);
+    }
+  }
+  writer.area(source, prgBase(h.trainer), h.prgPages, newPrgPages, kPrgPageSize);
+  if (newChrPages != 0) {
+    writer.area(source, chrBase(h.trainer, h.prgPages), h.chrPages, newChrPages, kChrPageSize);
+  }
+  const auto sourceEnd = static_cast<std::int64_t>(source.length());
+  const std::int64_t footerStart = expectedSize(h);
+  if (!dropFooter && sourceEnd > footerStart) {
+    writer.copy(source, footerStart, sourceEnd - footerStart);
+  }
+  out.sync();
+  out.close();
+}
+
+// The rebuilt image takes the image's name. The name never goes missing:
+// where hard links exist the backup is a second name of the old file, made
+// before the new one is renamed over the image.
+void replaceImage(Session& session, const std::string& image, const std::string& temporary,
+                  const std::string* backup) {
+  FileSystem& fs = session.fs;
+  if (backup) {
+    const std::string link = session.pathInDirectory(kBackupLinkName);
+    if (fs.stat(link).kind != FileInfo::Kind::kMissing) fs.remove(link);
+    if (fs.link(image, link)) {
+      fs.rename(link, *backup);
+      // A backup that already was another name of the image leaves the link behind.
+      if (fs.stat(link).kind != FileInfo::Kind::kMissing) fs.remove(link);
+    } else {
+      fs.rename(image, *backup);
+    }
+  }
+  fs.rename(temporary, image);
+  fs.syncDirectoryOf(image);
+}
+
+}  // namespace
+
+void rewriteImage(Session& session, int newTrainer, int newPrgPages, int newChrPages, bool dropFooter) {
+  const InesHeader& h = session.header;
+  if (newTrainer == h.trainer && newPrgPages == h.prgPages && newChrPages == h.chrPages && !dropFooter) return;
+
+  const std::string& name = session.fileNamePart;
+  const std::string backupName = name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "BAK";
+  const bool makeBackup = !session.anySubcommand("B");
+  if (makeBackup && sameName(backupName, name)) {
+    session.console.printLine(name + " would be its own backup, so it was not rewritten.");
+    throw StopFile(result::kAborted);
+  }
+  if (!session.image->file().writable()) {
+    throw FsError(FsErrorClass::kAccess, name + " is read-only");
+  }
+
+  FileSystem& fs = session.fs;
+  const std::string image = fs.onDiskName(session.currentPath());
+  const std::string temporary = session.pathInDirectory(kTemporaryName);
+  if (fileExists(fs, temporary)) fs.remove(temporary);
+  auto out = fs.createExclusive(temporary, fs.stat(image).permissions);
+  writeRebuiltImage(session, *out, newTrainer, newPrgPages, newChrPages, dropFooter);
+  session.closeImage();
+
+  const std::string backup = session.pathInDirectory(backupName);
+  replaceImage(session, image, temporary, makeBackup ? &backup : nullptr);
+  session.openCurrentImage();
 }
 
 }  // namespace quarvo
