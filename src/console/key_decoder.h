@@ -34,6 +34,8 @@ class KeyDecoder {
   // True when bytes are held that could begin a longer sequence: a lone ESC,
   // an unfinished CSI or SS3 sequence, part of a UTF-8 character.
   bool holdsPrefix() const;
+  // True when no bytes are held at all.
+  bool empty() const { return held_.empty(); }
 
   // Called when kEscapeSeconds passed without more bytes after a prefix:
   // removes and returns the key those bytes make as they stand (a lone ESC is

@@ -42,9 +42,8 @@ void TerminalDisplay::refresh() {
 
 void TerminalDisplay::finish(const ScreenModel& model) {
   draw(model, std::max(model.cursorRow(), model.lastUsedRow()));
-  out_ = exitMove(model);
-  port_.send(out_);
-  out_.clear();
+  port_.send(exitMove(model));
+  port_.setExitMove({});  // the screen is finished: a late signal moves nothing
   cursorRow_ = cursorCol_ = attr_ = -1;
 }
 

@@ -1,0 +1,198 @@
+// The console in a real terminal: the program run in tmux, its screen read back.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "support/quarvo_run.h"
+#include "terminal/tmux_session.h"
+
+namespace quarvo::testing {
+namespace {
+
+// ANSI colour numbers as tmux reports them.
+constexpr int kAnsiBlack = 0;
+constexpr int kAnsiLightGrey = 7;
+constexpr int kAnsiBrightWhite = 15;
+
+const char* const kTitle = "Quarvo v3.b   iNES ROM-imagetool for Linux terminals";
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A shell in an 80x25 (or other) terminal, in a temporary directory, with
+// the program as $QB.
+struct Terminal {
+  explicit Terminal(int rows = 25, std::map<std::string, std::string> environment = {})
+      : tmux([&] {
+          environment["QB"] = QUARVO_BINARY;
+          return TmuxSession::Options{.rows = rows, .directory = dir.path(), .environment = environment};
+        }()) {}
+
+  // Starts the program with arguments (shell words), the terminal modes
+  // noted first.
+  void startProgram(const std::string& arguments) {
+    ASSERT_TRUE(tmux.waitForPrompt()) << tmux.lastScreen().dump();
+    tmux.run("stty -g > modes.before; \"$QB\" " + arguments);
+  }
+  // Waits for the shell's prompt to come back below `lastText`.
+  std::optional<TmuxSession::Screen> waitForShellBelow(const std::string& lastText) {
+    return tmux.waitUntil([&](const TmuxSession::Screen& s) {
+      const int prompt = s.findRow(TmuxSession::kPrompt);
+      return s.findRow(lastText) > 0 && prompt > s.findRow(lastText) && s.cursorRow == prompt;
+    });
+  }
+  // Once the shell is back: the program's exit status, and whether the
+  // terminal modes are as they were before it ran.
+  struct Outcome {
+    int status = -1;
+    bool modesRestored = false;
+  };
+  Outcome outcome() {
+    tmux.run("echo $? > status; stty -g > modes.after; echo noted");
+    if (!tmux.waitForText("noted")) {
+      ADD_FAILURE() << tmux.lastScreen().dump();
+      return {};
+    }
+    const std::string before = fileText(dir / "modes.before");
+    return {std::stoi(fileText(dir / "status")), !before.empty() && before == fileText(dir / "modes.after")};
+  }
+
+  TempDir dir;
+  TmuxSession tmux;
+};
+
+TEST(ConsoleInTerminal, UsagePagesInTheirColoursTurnedByAKey) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  Terminal t;
+  t.startProgram("");
+  auto page1 = t.tmux.waitForText("Press any key for more.");
+  ASSERT_TRUE(page1) << t.tmux.lastScreen().dump();
+  EXPECT_EQ(kTitle, page1->row(1));
+  EXPECT_EQ(kAnsiBrightWhite, page1->foreground(1, 1));
+  EXPECT_EQ(kAnsiBlack, page1->background(1, 1));
+  EXPECT_EQ("Usage: Quarvo [command[subcommand(s)]] [[drive:][path]filename]", page1->row(6));
+  EXPECT_EQ(kAnsiBrightWhite, page1->foreground(6, 1));
+  const int hint = page1->findRow("Press any key for more.");
+  EXPECT_EQ(19, hint);
+  EXPECT_EQ(kAnsiLightGrey, page1->foreground(hint, 1));
+  EXPECT_EQ(kAnsiBlack, page1->background(hint, 1));
+  // The cursor waits right after the hint.
+  EXPECT_EQ(hint, page1->cursorRow);
+  EXPECT_EQ(24, page1->cursorCol);
+
+  // Esc alone: it must not be held as the start of a longer sequence.
+  t.tmux.sendKeys({"Escape"});
+  auto page2 = t.waitForShellBelow("Subcommands can be combined");
+  ASSERT_TRUE(page2) << t.tmux.lastScreen().dump();
+  EXPECT_EQ(kTitle, page2->row(1));
+  EXPECT_EQ("Subcommands:", page2->row(3));
+  EXPECT_EQ(kAnsiBrightWhite, page2->foreground(3, 1));
+  EXPECT_EQ(0, page2->findRow("Press any key for more."));  // the first page was cleared away
+  const auto outcome = t.outcome();
+  EXPECT_EQ(2, outcome.status);
+  EXPECT_TRUE(outcome.modesRestored);
+}
+
+TEST(ConsoleInTerminal, HeaderDisplayStaysWithTheShellPromptBelowIt) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  Terminal t;
+  t.dir.write("GAME.NES", makeImage({.prgPages = 2, .chrPages = 1, .mapper = 1}));
+  t.startProgram("game");
+  auto screen = t.waitForShellBelow("Nintendo MMC1");
+  ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
+  EXPECT_EQ(kTitle, screen->row(1));
+  EXPECT_EQ("Filename: GAME.NES (40976 Bytes in size)", screen->row(3));
+  EXPECT_EQ("16kB ROM pages   : 2 (32kB)", screen->row(5));
+  EXPECT_EQ("8kB VROM pages   : 1 (8kB)", screen->row(6));
+  EXPECT_EQ("Nr  Chipset               Used in", screen->row(13));
+  EXPECT_EQ("1   Nintendo MMC1         many games", screen->row(14));
+  for (int row : {3, 5, 14}) {
+    EXPECT_EQ(kAnsiBrightWhite, screen->foreground(row, 1)) << row;
+    EXPECT_EQ(kAnsiBlack, screen->background(row, 1)) << row;
+  }
+  // The prompt follows on the row after the last one in use, in the
+  // terminal's own colours, and typing is echoed again.
+  EXPECT_EQ(15, screen->findRow(TmuxSession::kPrompt));
+  EXPECT_EQ(-1, screen->foreground(15, 1));
+  EXPECT_EQ(-1, screen->background(15, 1));
+  // Typing shows again: echo is back on.
+  t.tmux.type("true");
+  EXPECT_TRUE(t.tmux.waitForText(std::string(TmuxSession::kPrompt) + "true")) << t.tmux.lastScreen().dump();
+  t.tmux.sendKeys({"Enter"});
+  const auto outcome = t.outcome();
+  EXPECT_EQ(0, outcome.status);
+  EXPECT_TRUE(outcome.modesRestored);
+}
+
+TEST(ConsoleInTerminal, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  Terminal t;
+  t.startProgram("");
+  ASSERT_TRUE(t.tmux.waitForText("Press any key for more.")) << t.tmux.lastScreen().dump();
+  t.tmux.sendKeys({"C-c"});
+  auto screen = t.waitForShellBelow("Press any key for more.");
+  ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
+  // The screen stays; the cursor went to the row below it, where shells add
+  // a line end of their own after a job that a signal ended.
+  EXPECT_EQ(kTitle, screen->row(1));
+  EXPECT_EQ("", screen->row(20));
+  EXPECT_GE(screen->findRow(TmuxSession::kPrompt), 20);
+  EXPECT_LE(screen->findRow(TmuxSession::kPrompt), 21);
+  const auto outcome = t.outcome();
+  EXPECT_EQ(130, outcome.status);  // ended by SIGINT, as shells report it
+  EXPECT_TRUE(outcome.modesRestored);
+}
+
+// A terminal with fewer rows than the screen shows the rows around the
+// cursor while the program waits, and the last ones at the end.
+TEST(ConsoleInTerminal, ATerminalOfTwelveRowsFollowsTheCursor) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  Terminal t(12);
+  t.startProgram("");
+  auto page1 = t.tmux.waitForText("Press any key for more.");
+  ASSERT_TRUE(page1) << t.tmux.lastScreen().dump();
+  // Screen rows 8..19 on the terminal's 12, the cursor after the hint.
+  EXPECT_EQ(0, page1->findRow(kTitle));
+  EXPECT_EQ("Wildcards (* and ?) are supported in the filename and even in the last", page1->row(9 - 7));
+  EXPECT_EQ("-s   Split .NES file.", page1->row(17 - 7));
+  EXPECT_EQ("Press any key for more.", page1->row(12));
+  EXPECT_EQ(12, page1->cursorRow);
+  EXPECT_EQ(24, page1->cursorCol);
+  t.tmux.sendKeys({"Enter"});
+  auto page2 = t.waitForShellBelow("Subcommands can be combined");
+  ASSERT_TRUE(page2) << t.tmux.lastScreen().dump();
+  // Screen rows 9..20: the last text on 11, the prompt on the row below.
+  EXPECT_EQ("Subcommands can be combined, so something like -shfw is valid.", page2->row(11));
+  EXPECT_EQ("General Subcommands:", page2->row(14 - 8));
+  EXPECT_EQ(12, page2->findRow(TmuxSession::kPrompt));
+}
+
+// A terminal one row short, at the end of a screen that scrolled: the last
+// 24 rows stay, with the prompt on the last terminal row.
+TEST(ConsoleInTerminal, ATerminalOfTwentyFourRowsKeepsTheLastRowsAtTheEnd) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  const std::string longName(2000, 'D');
+  // The same run in-process gives the 25 rows of the screen.
+  TempDir expectedDir;
+  QuarvoRun expected(expectedDir.path());
+  expected.run({longName});
+  ASSERT_EQ(25, expected.screen().cursorRow() + 1);
+  ASSERT_EQ(0, expected.screen().cursorCol());
+  ASSERT_NE("", expected.row(24));
+
+  Terminal t(24, {{"LONG", longName}});
+  t.startProgram("\"$LONG\"");
+  auto screen = t.tmux.waitUntil([&](const TmuxSession::Screen& s) {
+    return s.findRow(TmuxSession::kPrompt) == 24 && s.row(23) == expected.row(24);
+  });
+  ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(expected.row(row + 1), screen->row(row)) << row;
+  EXPECT_TRUE(t.outcome().modesRestored);
+}
+
+}  // namespace
+}  // namespace quarvo::testing
