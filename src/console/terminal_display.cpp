@@ -1,6 +1,7 @@
 #include "console/terminal_display.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -14,6 +15,12 @@ constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
+
+// Rows compared as bytes: a cell is its two bytes, without padding.
+static_assert(sizeof(ScreenModel::Row) == 2 * ScreenModel::kCols);
+bool sameCells(const ScreenModel::Row& a, const ScreenModel::Row& b) {
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
 
 std::string cursorTo(int row, int col) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
@@ -55,18 +62,21 @@ void TerminalDisplay::draw(const ScreenModel& model, int focusRow) {
   bool drewCells = false;
   for (int r = 0; r < rows; ++r) {
     const ScreenModel::Row& row = model.row(top_ + r);
+    if (known_[r] && sameCells(row, shown_[r])) continue;
     for (int c = 0; c < cols; ++c) {
       const ScreenModel::Cell& cell = row[c];
-      if (shown_[r][c] == cell) continue;
+      if (known_[r] && shown_[r][c] == cell) continue;
       if (!drewCells) out_ += kHideCursor;
       drewCells = true;
       moveTo(r, c);
       useAttr(cell.attr);
       appendUtf8(out_, cp437CodePoint(cell.ch));
-      shown_[r][c] = cell;
       // After the terminal's last column its cursor waits to wrap: unknown.
       cursorCol_ = c + 1 < size_.cols ? c + 1 : -1;
     }
+    // Columns beyond a narrow terminal count as shown: they never will be.
+    shown_[r] = row;
+    known_[r] = true;
   }
   moveTo(std::clamp(model.cursorRow() - top_, 0, rows - 1), std::min(model.cursorCol(), cols - 1));
   if (drewCells) out_ += kShowCursor;
@@ -83,7 +93,7 @@ void TerminalDisplay::startOver() {
   const TerminalSize size = port_.size();
   size_ = {std::max(size.rows, 1), std::max(size.cols, 1)};
   out_ += kClearTerminal;
-  for (auto& row : shown_) row.fill(std::nullopt);
+  known_.fill(false);
   cursorRow_ = cursorCol_ = attr_ = -1;
   started_ = true;
 }

@@ -8,7 +8,6 @@
 // the line below it, for the shell prompt.
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,8 +63,6 @@ class TerminalDisplay final : public Display {
   void refresh();
 
  private:
-  using Shown = std::optional<ScreenModel::Cell>;  // nothing: not known
-
   // Brings the terminal in line with the model, keeping focusRow in view.
   void draw(const ScreenModel& model, int focusRow);
   void startOver();
@@ -76,7 +73,9 @@ class TerminalDisplay final : public Display {
 
   TerminalPort& port_;
   const ScreenModel* model_ = nullptr;
-  std::array<std::array<Shown, ScreenModel::kCols>, ScreenModel::kRows> shown_{};
+  // What each terminal row shows, where known (not after a clear).
+  std::array<ScreenModel::Row, ScreenModel::kRows> shown_{};
+  std::array<bool, ScreenModel::kRows> known_{};
   TerminalSize size_{};
   bool started_ = false;
   int top_ = 0;  // the model row on the terminal's first row

@@ -147,6 +147,40 @@ TEST(ConsoleInTerminal, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
   EXPECT_TRUE(outcome.modesRestored);
 }
 
+TEST(ConsoleInTerminal, SuspendAndResizeGiveBackAndRedrawTheScreen) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  Terminal t;
+  t.startProgram("");
+  ASSERT_TRUE(t.tmux.waitForText("Press any key for more.")) << t.tmux.lastScreen().dump();
+  const auto wholeFirstPage = [](const TmuxSession::Screen& s) {
+    return s.row(1) == kTitle && s.findRow("Press any key for more.") == 19 && s.findRow("modes") == 0 &&
+           s.cursorRow == 19 && s.cursorCol == 24;
+  };
+
+  // Ctrl-Z: the shell gets the terminal in its own modes; fg: the program
+  // takes it back and draws its screen again over what the shell wrote.
+  t.tmux.sendKeys({"C-z"});
+  ASSERT_TRUE(t.tmux.waitForPrompt()) << t.tmux.lastScreen().dump();
+  t.tmux.run("stty -g > modes.suspended; fg");
+  ASSERT_TRUE(t.tmux.waitUntil(wholeFirstPage)) << t.tmux.lastScreen().dump();
+  EXPECT_EQ(fileText(t.dir / "modes.before"), fileText(t.dir / "modes.suspended"));
+
+  // Smaller: the rows around the cursor; larger again: the whole screen.
+  t.tmux.resize(80, 12);
+  ASSERT_TRUE(t.tmux.waitUntil([](const TmuxSession::Screen& s) {
+    return s.row(12) == "Press any key for more." && s.cursorRow == 12;
+  })) << t.tmux.lastScreen().dump();
+  t.tmux.resize(80, 25);
+  ASSERT_TRUE(t.tmux.waitUntil(wholeFirstPage)) << t.tmux.lastScreen().dump();
+
+  // Still in raw mode: one key turns the page.
+  t.tmux.sendKeys({"x"});
+  ASSERT_TRUE(t.waitForShellBelow("Subcommands can be combined")) << t.tmux.lastScreen().dump();
+  const auto outcome = t.outcome();
+  EXPECT_EQ(2, outcome.status);
+  EXPECT_TRUE(outcome.modesRestored);
+}
+
 // A terminal with fewer rows than the screen shows the rows around the
 // cursor while the program waits, and the last ones at the end.
 TEST(ConsoleInTerminal, ATerminalOfTwelveRowsFollowsTheCursor) {

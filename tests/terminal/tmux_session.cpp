@@ -201,6 +201,10 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
 
 void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-t", "0", "-l", text}); }
 
+void TmuxSession::resize(int cols, int rows) {
+  tmux({"resize-window", "-t", "0", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
 void TmuxSession::run(const std::string& commandLine) {
   type(commandLine);
   sendKeys({"Enter"});

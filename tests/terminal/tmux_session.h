@@ -91,6 +91,9 @@ class TmuxSession {
   void sendKeys(const std::vector<std::string>& keys);
   // Types text literally, character by character.
   void type(const std::string& text);
+  // Gives the pane a new size, as a user dragging the window's edge does
+  // (the program in it gets SIGWINCH).
+  void resize(int cols, int rows);
   // Types a command line into the shell and presses Enter. REQUIRES: the
   // shell's prompt is showing (waitForPrompt).
   void run(const std::string& commandLine);
