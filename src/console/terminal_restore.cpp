@@ -207,7 +207,7 @@ void TerminalRestore::restore() {
 void TerminalRestore::setExitMove(std::string_view bytes) {
   const int spare = 1 - state.exitIndex;
   const std::size_t length = std::min(bytes.size(), kExitMoveSize);
-  std::memcpy(state.exitMove[spare], bytes.data(), length);
+  if (length > 0) std::memcpy(state.exitMove[spare], bytes.data(), length);
   state.exitLength[spare] = static_cast<std::sig_atomic_t>(length);
   state.exitIndex = spare;
 }

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "support/quarvo_run.h"
-#include "terminal/tmux_session.h"
+#include "terminal/quarvo_terminal.h"
 
 namespace quarvo::testing {
 namespace {
@@ -18,56 +15,9 @@ constexpr int kAnsiBrightWhite = 15;
 
 const char* const kTitle = "Quarvo v3.b   iNES ROM-imagetool for Linux terminals";
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A shell in an 80x25 (or other) terminal, in a temporary directory, with
-// the program as $QB.
-struct Terminal {
-  explicit Terminal(int rows = 25, std::map<std::string, std::string> environment = {})
-      : tmux([&] {
-          environment["QB"] = QUARVO_BINARY;
-          return TmuxSession::Options{.rows = rows, .directory = dir.path(), .environment = environment};
-        }()) {}
-
-  // Starts the program with arguments (shell words), the terminal modes
-  // noted first.
-  void startProgram(const std::string& arguments) {
-    ASSERT_TRUE(tmux.waitForPrompt()) << tmux.lastScreen().dump();
-    tmux.run("stty -g > modes.before; \"$QB\" " + arguments);
-  }
-  // Waits for the shell's prompt to come back below `lastText`.
-  std::optional<TmuxSession::Screen> waitForShellBelow(const std::string& lastText) {
-    return tmux.waitUntil([&](const TmuxSession::Screen& s) {
-      const int prompt = s.findRow(TmuxSession::kPrompt);
-      return s.findRow(lastText) > 0 && prompt > s.findRow(lastText) && s.cursorRow == prompt;
-    });
-  }
-  // Once the shell is back: the program's exit status, and whether the
-  // terminal modes are as they were before it ran.
-  struct Outcome {
-    int status = -1;
-    bool modesRestored = false;
-  };
-  Outcome outcome() {
-    tmux.run("echo $? > status; stty -g > modes.after; echo noted");
-    if (!tmux.waitForText("noted")) {
-      ADD_FAILURE() << tmux.lastScreen().dump();
-      return {};
-    }
-    const std::string before = fileText(dir / "modes.before");
-    return {std::stoi(fileText(dir / "status")), !before.empty() && before == fileText(dir / "modes.after")};
-  }
-
-  TempDir dir;
-  TmuxSession tmux;
-};
-
 TEST(ConsoleInTerminal, UsagePagesInTheirColoursTurnedByAKey) {
   QUARVO_SKIP_WITHOUT_TMUX();
-  Terminal t;
+  QuarvoTerminal t;
   t.startProgram("");
   auto page1 = t.tmux.waitForText("Press any key for more.");
   ASSERT_TRUE(page1) << t.tmux.lastScreen().dump();
@@ -99,7 +49,7 @@ TEST(ConsoleInTerminal, UsagePagesInTheirColoursTurnedByAKey) {
 
 TEST(ConsoleInTerminal, HeaderDisplayStaysWithTheShellPromptBelowIt) {
   QUARVO_SKIP_WITHOUT_TMUX();
-  Terminal t;
+  QuarvoTerminal t;
   t.dir.write("GAME.NES", makeImage({.prgPages = 2, .chrPages = 1, .mapper = 1}));
   t.startProgram("game");
   auto screen = t.waitForShellBelow("Nintendo MMC1");
@@ -130,7 +80,7 @@ TEST(ConsoleInTerminal, HeaderDisplayStaysWithTheShellPromptBelowIt) {
 
 TEST(ConsoleInTerminal, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
   QUARVO_SKIP_WITHOUT_TMUX();
-  Terminal t;
+  QuarvoTerminal t;
   t.startProgram("");
   ASSERT_TRUE(t.tmux.waitForText("Press any key for more.")) << t.tmux.lastScreen().dump();
   t.tmux.sendKeys({"C-c"});
@@ -149,7 +99,7 @@ TEST(ConsoleInTerminal, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
 
 TEST(ConsoleInTerminal, SuspendAndResizeGiveBackAndRedrawTheScreen) {
   QUARVO_SKIP_WITHOUT_TMUX();
-  Terminal t;
+  QuarvoTerminal t;
   t.startProgram("");
   ASSERT_TRUE(t.tmux.waitForText("Press any key for more.")) << t.tmux.lastScreen().dump();
   const auto wholeFirstPage = [](const TmuxSession::Screen& s) {
@@ -185,7 +135,7 @@ TEST(ConsoleInTerminal, SuspendAndResizeGiveBackAndRedrawTheScreen) {
 // cursor while the program waits, and the last ones at the end.
 TEST(ConsoleInTerminal, ATerminalOfTwelveRowsFollowsTheCursor) {
   QUARVO_SKIP_WITHOUT_TMUX();
-  Terminal t(12);
+  QuarvoTerminal t(12);
   t.startProgram("");
   auto page1 = t.tmux.waitForText("Press any key for more.");
   ASSERT_TRUE(page1) << t.tmux.lastScreen().dump();
@@ -218,7 +168,7 @@ TEST(ConsoleInTerminal, ATerminalOfTwentyFourRowsKeepsTheLastRowsAtTheEnd) {
   ASSERT_EQ(0, expected.screen().cursorCol());
   ASSERT_NE("", expected.row(24));
 
-  Terminal t(24, {{"LONG", longName}});
+  QuarvoTerminal t(24, {{"LONG", longName}});
   t.startProgram("\"$LONG\"");
   auto screen = t.tmux.waitUntil([&](const TmuxSession::Screen& s) {
     return s.findRow(TmuxSession::kPrompt) == 24 && s.row(23) == expected.row(24);
