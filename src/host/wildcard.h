@@ -1,0 +1,19 @@
+#pragma once
+// Names as DIR compares and orders them.
+
+#include <string_view>
+
+namespace quarvo {
+
+// True when `name` matches `pattern`: "*" stands for any run of characters
+// (none included), "?" for exactly one, every other character for itself,
+// the letters a-z and A-Z either way. A name without a dot also matches as
+// if it ended in one, the empty extension of a DOS name: "*.*" and "GAME.*"
+// take README and GAME, and "*." takes exactly the names without a dot.
+bool matchesWildcard(std::string_view pattern, std::string_view name);
+
+// Name order: letters compared without regard to case, then byte by byte,
+// so that the order is total and the same on every run.
+bool precedesInNameOrder(std::string_view a, std::string_view b);
+
+}  // namespace quarvo
