@@ -35,7 +35,13 @@ bool globMatch(std::string_view pattern, std::string_view name) {
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
   if (globMatch(pattern, name)) return true;
-  return name.find('.') == std::string_view::npos && globMatch(pattern, std::string(name) + ".");
+  if (name.find('.') != std::string_view::npos) return false;
+  // No dot: the extension is empty, so an extension pattern of stars alone
+  // (or none) takes it, and the rest of the pattern must match the name.
+  const std::size_t dot = pattern.find_last_of('.');
+  if (dot == std::string_view::npos) return false;
+  if (pattern.find_first_not_of('*', dot + 1) != std::string_view::npos) return false;
+  return globMatch(pattern.substr(0, dot), name);
 }
 
 bool precedesInNameOrder(std::string_view a, std::string_view b) {
