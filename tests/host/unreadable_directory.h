@@ -23,10 +23,12 @@ class UnreadableDirectory {
         if (entry.is_symlink()) continue;
         fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : kEveryoneReadWrite);
       }
+    }
+    ::chmod(path_.c_str(), 0311);  // entered, never listed
+    if (::geteuid() == 0) {
       if (::seteuid(kNobody) != 0) return;
       droppedRoot_ = true;
     }
-    ::chmod(path_.c_str(), 0311);  // entered, never listed
     if (DIR* dir = ::opendir(path_.c_str())) {
       ::closedir(dir);
     } else {
