@@ -139,7 +139,7 @@ TEST_F(DirCommandTest, NoMatchingDirectoryGivesAnEmptyListing) {
 TEST_F(DirCommandTest, ADirectoryThatCannotBeReadFailsTheCommand) {
   stdfs::create_directories(dir / "roms/A1");
   stdfs::create_directories(dir / "roms/SECRET/A2");
-  UnreadableDirectory secret(dir, "roms/SECRET");
+  UnreadableDirectories secret(dir, {"roms/SECRET"});
   if (!secret.effective()) GTEST_SKIP() << "read access cannot be taken away here";
   EXPECT_EQ(255, failureOf([&] { directories("ROMS", "A?"); }));
   EXPECT_EQ(255, failureOf([&] { files("ROMS\\SECRET\\", "*.NES"); }));
