@@ -107,8 +107,15 @@ void listMatchingDirectories(FileSystem& fs, const DirectoryListingCommand& comm
   while (!pending.empty()) {
     const std::string directory = std::move(pending.back());
     pending.pop_back();
+    std::vector<DirectoryEntry> entries;
+    try {
+      entries = sortedEntries(fs, directory);
+    } catch (const FsError& error) {
+      // A subdirectory removed while the listing is made has nothing to list.
+      if (error.errorClass() != FsErrorClass::kPathNotFound || directory == command.parent) throw;
+    }
     std::vector<std::string> below;
-    for (const DirectoryEntry& entry : sortedEntries(fs, directory)) {
+    for (const DirectoryEntry& entry : entries) {
       if (!entry.isDirectory || !walkable(entry.name)) continue;
       const std::string path = joinPath(directory, entry.name);
       if (matchesWildcard(command.pattern, entry.name)) out.line(path);

@@ -180,7 +180,9 @@ PosixFileSystem::Options PosixFileSystem::optionsFromEnvironment(std::string cur
   return options;
 }
 
-PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options)) {}
+PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options)) {
+  if (options_.currentDirectory.empty()) options_.currentDirectory = ".";
+}
 
 std::string PosixFileSystem::nameFromHost(const std::string& hostName) {
   if (auto cp437 = utf8ToCp437(hostName)) return *cp437;
