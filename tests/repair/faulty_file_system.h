@@ -2,6 +2,7 @@
 // A file system that fails on request, for walking a failure through every
 // step of a rewrite, and a whole-program run on top of any file system.
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,9 +25,9 @@ class FaultyFileSystem final : public FileSystem {
  public:
   explicit FaultyFileSystem(FileSystem& real) : real_(real) {}
 
-  // The nth call of `step` (counting from 1) and every later one fail.
-  void failFrom(Step step, int nth = 1, FsErrorClass errorClass = FsErrorClass::kOther) {
-    faults_[step] = {nth, errorClass};
+  // Calls `first` to `last` of `step` (counting from 1) fail.
+  void failCalls(Step step, int first = 1, int last = INT_MAX, FsErrorClass errorClass = FsErrorClass::kOther) {
+    faults_[step] = {first, last, errorClass};
   }
   // Writes to a new file fail once it would grow past `bytes` (a full disk).
   void fullAfter(std::uint64_t bytes) { room_ = bytes; }
@@ -67,14 +68,15 @@ class FaultyFileSystem final : public FileSystem {
 
  private:
   struct Fault {
-    int nth;
+    int first;
+    int last;
     FsErrorClass errorClass;
   };
 
   void fault(Step step, const std::string& what) {
     const int call = ++calls_[step];
     const auto it = faults_.find(step);
-    if (it != faults_.end() && call >= it->second.nth) throw FsError(it->second.errorClass, "injected: " + what);
+    if (it != faults_.end() && call >= it->second.first && call <= it->second.last) throw FsError(it->second.errorClass, "injected: " + what);
   }
 
   class NewFile final : public File {

@@ -111,7 +111,7 @@ TEST(Rewriter, UnchangedLayoutTouchesNothing) {
   PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
   FaultyFileSystem untouchable(posix);
   for (Step step : {Step::kCreate, Step::kLink, Step::kRename, Step::kRemove, Step::kSyncDirectory}) {
-    untouchable.failFrom(step);
+    untouchable.failCalls(step);
   }
   RewriteBench bench(dir, "C", &untouchable);
   RomImage* before = bench.session().image.get();
