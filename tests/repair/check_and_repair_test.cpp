@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "repair/repair_fixtures.h"
@@ -40,18 +41,19 @@ Bytes junkCleared(Bytes image, std::uint8_t byte7) {
 }
 
 struct Ran {
-  int status;
   std::string transcript;
   std::size_t keysLeft;
 };
 
-Ran runIn(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& keys,
-          QuarvoRun* keep = nullptr) {
-  QuarvoRun own(dir.path());
-  QuarvoRun& run = keep ? *keep : own;
+Ran runWith(QuarvoRun& run, const std::vector<std::string>& arguments, const std::string& keys) {
   run.keys().type(keys);
-  const int status = run.run(arguments);
-  return {status, run.transcript(), run.keys().pending()};
+  run.run(arguments);
+  return {run.transcript(), run.keys().pending()};
+}
+
+Ran runIn(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& keys) {
+  QuarvoRun run(dir.path());
+  return runWith(run, arguments, keys);
 }
 
 TEST(CheckAndRepair, CleanImageOnlyOffersTheEditor) {
@@ -104,7 +106,7 @@ TEST(CheckAndRepair, ReservedBytesShowAsTheirCharacters) {
     const Bytes image = withReserved(makeImage({}), c.bytes7to15);
     dir.write("GAME.NES", image);
     QuarvoRun run(dir.path());
-    const Ran ran = runIn(dir, {"-c:e", "game"}, "n", &run);
+    const Ran ran = runWith(run, {"-c:e", "game"}, "n");
     EXPECT_EQ("Reserved space   :", run.row(kReservedRow));
     Bytes shown;
     for (int col = 1; col <= 9; ++col) shown.push_back(run.screen().cell(kJunkRow - 1, col - 1).ch);
@@ -171,7 +173,7 @@ TEST(CheckAndRepair, FooterIsTruncatedOnRequest) {
     dir.write("GAME.NES", original);
     if (c.oldBackup) dir.write("GAME.BAK", oldBackup);
     QuarvoRun run(dir.path());
-    const Ran ran = runIn(dir, {c.command, "game"}, std::string(1, c.answer), &run);
+    const Ran ran = runWith(run, {c.command, "game"}, std::string(1, c.answer));
     const std::string size = std::to_string(c.footerSize);
     EXPECT_EQ("This file is " + size + " bytes longer than specified in the header,", run.row(16));
     EXPECT_EQ("possibly this is a Footer you want to keep.", run.row(17));
@@ -220,7 +222,7 @@ TEST(CheckAndRepair, MessageColours) {
   TempDir dir;
   dir.write("GAME.NES", withReserved(concat({makeImage({}), footer(5)}), {0, 'J', 'U', 'N', 'K', 0, 0, 0, 0}));
   QuarvoRun run(dir.path());
-  runIn(dir, {"-c:e", "game"}, "nn", &run);
+  runWith(run, {"-c:e", "game"}, "nn");
   ASSERT_EQ("There is junk in the reserved space of the header!", run.row(19));
   ASSERT_EQ("Remove it? (y/n) n", run.row(20));
   ASSERT_EQ("This file is 5 bytes longer than specified in the header,", run.row(22));
