@@ -125,6 +125,26 @@ TEST(RewriteFailure, WithoutHardLinksTheOldFileIsMovedAndCanBeLeftUnderTheBackup
   }
 }
 
+TEST(RewriteFailure, DirectoryWhereTheBackupShouldGo) {
+  for (bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
+    TempDir dir;
+    const Bytes source = makeImage({.footer = footer(8)});
+    dir.write("GAME.NES", source);
+    std::filesystem::create_directory(dir / "GAME.BAK");
+    PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
+    FaultyFileSystem fs(posix);
+    fs.hardLinks = hardLinks;
+    ProgramOn program(fs);
+    program.keys().type("y");
+    program.run({"-c:e", "game"});
+    EXPECT_TRUE(contains(program.screenText(), "Program aborted abnormally!"));
+    EXPECT_TRUE(source == dir.read("GAME.NES"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "GAME.BAK"));
+    EXPECT_EQ((std::vector<std::string>{"GAME.BAK", "GAME.NES"}), dir.names());
+  }
+}
+
 // The real permissions of the host. Root may write anything, so the program
 // then runs in a child process as an unprivileged user.
 struct Outcome {
