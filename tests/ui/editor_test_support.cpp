@@ -9,7 +9,7 @@
 
 namespace quarvo::testing {
 
-void pressKeys(ScriptKeyboard& keyboard, std::string_view script) {
+std::size_t pressKeys(ScriptKeyboard& keyboard, std::string_view script) {
   static const std::map<std::string, Key, std::less<>> kNamed = {
       {"Up", {scan::kUp, 0}},           {"Down", {scan::kDown, 0}},
       {"Left", {scan::kLeft, 0}},       {"Right", {scan::kRight, 0}},
@@ -18,6 +18,7 @@ void pressKeys(ScriptKeyboard& keyboard, std::string_view script) {
       {"Tab", {scan::kTab, '\t'}},      {"Space", {scan::kSpace, ' '}},
       {"Ctrl+S", {scan::kS, 19}},
   };
+  std::size_t pressed = 0;
   std::size_t at = 0;
   while (at < script.size()) {
     const std::size_t end = std::min(script.find(' ', at), script.size());
@@ -31,7 +32,9 @@ void pressKeys(ScriptKeyboard& keyboard, std::string_view script) {
     } else {
       throw std::invalid_argument("unknown key: " + std::string(word));
     }
+    ++pressed;
   }
+  return pressed;
 }
 
 Bytes imageWithHeader(std::array<std::uint8_t, 4> bytes4to7, std::size_t dataBytes) {

@@ -20,8 +20,8 @@ namespace quarvo::testing {
 
 // Presses the keys of a blank-separated script: the names Up, Down, Left,
 // Right, Enter, KeypadEnter, Esc, Backspace, Tab, Space, Ctrl+S, or a single
-// character typed on its key ("s", "S", "7").
-void pressKeys(ScriptKeyboard& keyboard, std::string_view script);
+// character typed on its key ("s", "S", "7"). Returns how many keys it pressed.
+std::size_t pressKeys(ScriptKeyboard& keyboard, std::string_view script);
 
 // An image whose header holds these bytes 4-7, "JUNK" and 1-4 in bytes 8-15,
 // followed by `dataBytes` bytes of a pattern (0 gives a bare 16-byte header).
