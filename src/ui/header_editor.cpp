@@ -1,6 +1,7 @@
 #include "ui/header_editor.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "console/key.h"
