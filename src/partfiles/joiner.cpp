@@ -67,7 +67,7 @@ class Join {
   // A part whose presence the header demands, of exactly `size` bytes.
   bool requirePart(const char* extension, std::uint64_t size, const char* wrongSize) {
     const std::string path = part(extension);
-    if (!fileExists(session_.fs, path)) return stop(extension, "not found!");
+    if (!fileExists(session_.fs, path)) return stop(extension, " not found!");
     if (lengthOf(path) != size) return stop(extension, wrongSize);
     return true;
   }
@@ -80,10 +80,10 @@ class Join {
       headerPart.close();
     }
     const InesHeader& h = session_.header;
-    if (!requirePart("PRG", std::uint64_t{kPrgPageSize} * h.prgPages, "is of the wrong size!")) return false;
-    if (h.trainer && !requirePart("TRN", kTrainerBytes, "is of an invalid size!")) return false;
+    if (!requirePart("PRG", std::uint64_t{kPrgPageSize} * h.prgPages, " is of the wrong size!")) return false;
+    if (h.trainer && !requirePart("TRN", kTrainerBytes, " is of an invalid size!")) return false;
     if (h.chrPages > 0 &&
-        !requirePart("CHR", std::uint64_t{kChrPageSize} * h.chrPages, "is of the wrong size!")) {
+        !requirePart("CHR", std::uint64_t{kChrPageSize} * h.chrPages, " is of the wrong size!")) {
       return false;
     }
     firstSource_ = hdr;
@@ -96,20 +96,20 @@ class Join {
     pages = 0;
     if (!fileExists(session_.fs, path)) return true;
     const std::uint64_t length = lengthOf(path);
-    if (length % kChrPageSize != 0) return stop("CHR", "is of an invalid size!");
+    if (length % kChrPageSize != 0) return stop("CHR", " is of an invalid size!");
     pages = length / kChrPageSize;
     return true;
   }
 
   bool makeUpHeader() {
     const std::string prg = part("PRG");
-    if (!fileExists(session_.fs, prg)) return stop("PRG", "not found!");
+    if (!fileExists(session_.fs, prg)) return stop("PRG", " not found!");
     const std::uint64_t prgLength = lengthOf(prg);
-    if (prgLength % kPrgPageSize != 0) return stop("PRG", "is of an invalid size!");
+    if (prgLength % kPrgPageSize != 0) return stop("PRG", " is of an invalid size!");
     const std::uint64_t prgPages = prgLength / kPrgPageSize;
     const std::string trn = part("TRN");
     const bool trainer = fileExists(session_.fs, trn);
-    if (trainer && lengthOf(trn) != kTrainerBytes) return stop("TRN", "is of an invalid size!");
+    if (trainer && lengthOf(trn) != kTrainerBytes) return stop("TRN", " is of an invalid size!");
     std::uint64_t chrPages = 0;
     if (!countChrPages(chrPages)) return false;
     if (prgPages > kMaxPages || chrPages > kMaxPages) {

@@ -19,7 +19,7 @@ constexpr AppliedPart kTrainerPart{"TRN", kHeaderSize, kTrainerSize};
 // False (after its message, with ResultCode 254) when the part or the image is missing.
 bool bothPresent(Session& session, const std::string& base, const AppliedPart& kind) {
   if (!fileExists(session.fs, session.pathInDirectory(base + kind.extension))) {
-    session.console.printLine(base + kind.extension + "not found!");
+    session.console.printLine(base + kind.extension + " not found!");
   } else if (!fileExists(session.fs, session.currentPath())) {
     session.console.printLine(session.fileNamePart + " not found!");
   } else {
