@@ -27,7 +27,9 @@ bool isTemporaryHeaderName(const std::string& name) {
 class Join {
  public:
   explicit Join(Session& session)
-      : session_(session), base_(partBase(session.fileNamePart)), temporaryHeader_(session.pathInDirectory(kTemporaryHeaderName)) {}
+      : session_(session),
+        base_(partBase(session.fileNamePart)),
+        temporaryHeader_(session.pathInDirectory(kTemporaryHeaderName)) {}
 
   // Checks the parts and copies them into the target; leaves the outcome in
   // the session's ResultCode. The old target is only replaced by a complete

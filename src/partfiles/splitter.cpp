@@ -32,7 +32,8 @@ constexpr std::array<PartKind, 5> kKinds{{
      }},
     {'C', "CHR",
      [](const InesHeader& h, std::int64_t) {
-       return PartRange{h.chrPages > 0, chrBase(h.trainer, h.prgPages), std::int64_t{kChrPageSize} * h.chrPages};
+       return PartRange{h.chrPages > 0, chrBase(h.trainer, h.prgPages),
+                        std::int64_t{kChrPageSize} * h.chrPages};
      }},
     {'F', "FTR",
      [](const InesHeader& h, std::int64_t length) {

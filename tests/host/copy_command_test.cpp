@@ -40,12 +40,12 @@ TEST_F(CopyBinary, NamesWithBlanksAndPlusSigns) {
 TEST_F(CopyBinary, ReplacesAnExistingDestinationUnderItsOwnName) {
   dir.write("A.BIN", pattern(10, 1));
   dir.write("game.nes", pattern(50000, 2));
-  std::filesystem::permissions(dir / "game.nes", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  std::filesystem::permissions(dir / "game.nes", ownerOnly);
   copyBinary(fs, {{"A.BIN"}, "GAME.NES"});
   EXPECT_EQ((std::vector<std::string>{"A.BIN", "game.nes"}), dir.names());
   EXPECT_EQ(pattern(10, 1), dir.read("game.nes"));
-  EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-            std::filesystem::status(dir / "game.nes").permissions());
+  EXPECT_EQ(ownerOnly, std::filesystem::status(dir / "game.nes").permissions());
 }
 
 TEST_F(CopyBinary, DestinationMayBeOneOfTheSources) {

@@ -28,7 +28,9 @@ class FaultyFileSystem final : public FileSystem {
   void diskFullAfter(std::uint64_t bytes) { spaceLeft_ = bytes; }
 
   FileInfo stat(const std::string& path) override { return inner_.stat(path); }
-  std::unique_ptr<File> openForBytes(const std::string& path) override { return wrap(inner_.openForBytes(path), path); }
+  std::unique_ptr<File> openForBytes(const std::string& path) override {
+    return wrap(inner_.openForBytes(path), path);
+  }
   std::unique_ptr<File> openForReading(const std::string& path) override {
     return wrap(inner_.openForReading(path), path);
   }
