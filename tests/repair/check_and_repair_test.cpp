@@ -9,7 +9,7 @@
 
 #include "repair/repair_fixtures.h"
 
-namespace quarvo::testing {
+namespace quarvo::testing::repair {
 namespace {
 
 constexpr int kReservedRow = 16;  // "Reserved space   : " under the header block
@@ -328,4 +328,4 @@ TEST(CheckAndRepair, LeftoverWorkingFilesAreReplaced) {
 }
 
 }  // namespace
-}  // namespace quarvo::testing
+}  // namespace quarvo::testing::repair

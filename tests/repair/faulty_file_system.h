@@ -15,7 +15,7 @@
 #include "host/builtin_interpreter.h"
 #include "host/file_system.h"
 
-namespace quarvo::testing {
+namespace quarvo::testing::repair {
 
 // The operations a fault can be put on. kWrite, kSync and kClose act on files
 // made with createExclusive only.
@@ -153,4 +153,4 @@ class ProgramOn {
   BuiltinInterpreter interpreter_{fs_};
 };
 
-}  // namespace quarvo::testing
+}  // namespace quarvo::testing::repair

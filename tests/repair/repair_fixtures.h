@@ -10,7 +10,7 @@
 
 #include "support/quarvo_run.h"
 
-namespace quarvo::testing {
+namespace quarvo::testing::repair {
 
 // `count` bytes of `bytes` from `from` on.
 inline Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count) {
@@ -46,4 +46,4 @@ inline std::uint32_t permissionsOf(const TempDir& dir, const std::string& name) 
   return st.st_mode & 07777;
 }
 
-}  // namespace quarvo::testing
+}  // namespace quarvo::testing::repair

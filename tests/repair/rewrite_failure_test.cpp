@@ -15,7 +15,7 @@
 #include "repair/faulty_file_system.h"
 #include "repair/repair_fixtures.h"
 
-namespace quarvo::testing {
+namespace quarvo::testing::repair {
 namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -224,4 +224,4 @@ TEST(RewriteFailure, ReadOnlyImageAndUnwritableDirectoryOnTheHost) {
 }
 
 }  // namespace
-}  // namespace quarvo::testing
+}  // namespace quarvo::testing::repair

@@ -8,7 +8,7 @@
 #include "repair/repair_fixtures.h"
 #include "repair/rewriter.h"
 
-namespace quarvo::testing {
+namespace quarvo::testing::repair {
 namespace {
 
 constexpr std::size_t kPrg = 16384;
@@ -146,4 +146,4 @@ TEST(Rewriter, BackupNameReplacesTheLastThreeCharacters) {
 }
 
 }  // namespace
-}  // namespace quarvo::testing
+}  // namespace quarvo::testing::repair
