@@ -9,6 +9,8 @@
 namespace quarvo {
 namespace {
 
+constexpr double kSecondsPerDay = 86400.0;
+
 void printResultMessage(Session& session) {
   Console& console = session.console;
   const auto withName = [&](const std::string& name, std::string_view text) {
@@ -40,10 +42,27 @@ void recordOutcome(Session& session) {
 
 bool isQuitKey(const std::string& key) { return key == "\x1b" || key == "q" || key == "Q"; }
 
+// Closing reports the last writes failing: the file then ends in error, like
+// any other failure, instead of passing for a success.
+void closeFiles(Session& session) {
+  try {
+    session.closeImage();
+  } catch (const FsError& error) {
+    errorTrap(session, error);
+  }
+}
+
+// Seconds from one clock reading to a later one; the time of day starts again
+// at midnight.
+double secondsSince(double start, double now) {
+  const double elapsed = now - start;
+  return elapsed < 0 ? elapsed + kSecondsPerDay : elapsed;
+}
+
 }  // namespace
 
 Next completeFile(Session& session) {
-  session.closeImage();
+  closeFiles(session);
   printResultMessage(session);
   recordOutcome(session);
   session.resultCode = result::kOk;
@@ -78,11 +97,16 @@ bool askToContinue(Session& session) {
   }
   // The window closes when the clock, rounded to whole seconds, has moved on
   // by 2 from its rounded start: between 1 and 2 seconds. It is measured as a
-  // duration, so it ends at midnight too.
+  // duration, so it ends when the clock passes midnight too.
   const double start = console.timerSeconds();
   const double window = std::nearbyint(start) + 1.5 - start;
   showMarkup(console, "`0Press ['EESC'F] or ['EQ'F] within 2 seconds to quit or any other key to continue.");
-  return isQuitKey(console.waitKey(window));
+  for (double waited = 0; waited < window; waited = secondsSince(start, console.timerSeconds())) {
+    const std::string key = console.waitKey(window - waited);
+    if (!key.empty()) return isQuitKey(key);
+    if (console.inputEnded()) break;
+  }
+  return false;
 }
 
 void resetScreen(Session& session) {
