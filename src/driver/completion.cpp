@@ -11,24 +11,38 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
+// What completion prints for an outcome: the file name or the directory
+// part (as they stand) and the text on the same line, or the text alone.
+struct ResultMessage {
+  enum class Subject { kNone, kFileName, kDirectory };
+  std::int16_t code;
+  Subject subject;
+  std::string_view text;
+  bool brightWhiteOnBlack = false;  // else the colours in effect
+};
+
+constexpr ResultMessage kResultMessages[] = {
+    {result::kNoValidHeader, ResultMessage::Subject::kFileName, ": No valid header found!"},
+    {result::kFileNotFound, ResultMessage::Subject::kFileName, ": File not found!"},
+    {result::kBadFileName, ResultMessage::Subject::kFileName, ": Bad filename!"},
+    {result::kPathNotFound, ResultMessage::Subject::kDirectory, ": Path not found!"},
+    {result::kAborted, ResultMessage::Subject::kNone, "Program aborted."},
+    {result::kAbortedAbnormally, ResultMessage::Subject::kNone, "Program aborted abnormally!", true},
+};
+
 void printResultMessage(Session& session) {
   Console& console = session.console;
-  const auto withName = [&](const std::string& name, std::string_view text) {
-    console.print(name);
-    console.printLine(text);
-  };
-  switch (session.resultCode) {
-    case result::kShowUsage: printUsage(console); break;
-    case result::kNoValidHeader: withName(session.fileNamePart, ": No valid header found!"); break;
-    case result::kFileNotFound: withName(session.fileNamePart, ": File not found!"); break;
-    case result::kBadFileName: withName(session.fileNamePart, ": Bad filename!"); break;
-    case result::kPathNotFound: withName(session.directoryPart, ": Path not found!"); break;
-    case result::kAborted: console.printLine("Program aborted."); break;
-    case result::kAbortedAbnormally:
-      console.setColor(kBrightWhite, kBlack);
-      console.printLine("Program aborted abnormally!");
-      break;
-    default: break;
+  if (session.resultCode == result::kShowUsage) {
+    printUsage(console);
+    return;
+  }
+  for (const ResultMessage& message : kResultMessages) {
+    if (message.code != session.resultCode) continue;
+    if (message.brightWhiteOnBlack) console.setColor(kBrightWhite, kBlack);
+    if (message.subject == ResultMessage::Subject::kFileName) console.print(session.fileNamePart);
+    if (message.subject == ResultMessage::Subject::kDirectory) console.print(session.directoryPart);
+    console.printLine(message.text);
+    return;
   }
 }
 
