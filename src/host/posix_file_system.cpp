@@ -217,8 +217,7 @@ std::string PosixFileSystem::resolveComponent(const std::string& parent, const s
     }
   }
   std::vector<std::string> matches;
-  // An empty parent is the root ("/" + name).
-  if (DIR* dir = ::opendir(parent.empty() ? "/" : parent.c_str())) {
+  if (DIR* dir = ::opendir(parent.c_str())) {
     while (dirent* entry = ::readdir(dir)) {
       const std::string host = entry->d_name;
       if (host != "." && host != ".." && sameIgnoringCase(nameFromHost(host), name)) {

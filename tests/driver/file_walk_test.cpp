@@ -133,18 +133,22 @@ TEST(FileWalk, PromptBetweenDirectoriesEvenWhenTheLastHoldsNothing) {
   expectNoListingLeft(dir.path());
 }
 
-TEST(FileWalk, EscOrQQuitsAndAnyOtherKeyGoesOn) {
+// The prompt itself (texts, keys, its window on the clock) has tests of its
+// own; here it stands between files of real listings, both of them open.
+TEST(FileWalk, ThePromptBetweenListedFilesQuitsOrGoesOn) {
   const struct {
     const char* what;
-    Key key;
+    const char* commandSwitch;
+    double pauseBeforeKey;
+    char key;
     bool quits;
   } cases[] = {
-      {"Esc", keyForCharacter(0x1B), true},
-      {"q", keyForCharacter('q'), true},
-      {"Q", keyForCharacter('Q'), true},
-      {"x", keyForCharacter('x'), false},
-      {"Enter", keyForCharacter('\r'), false},
-      {"an arrow", Key{scan::kUp, 0}, false},
+      {"Esc", "-c:eq", 0, '\x1b', true},
+      {"q", "-c:eq", 0, 'q', true},
+      {"Q", "-c:eq", 0, 'Q', true},
+      {"any other key", "-c:eq", 0, 'x', false},
+      {"Esc after the window", "-c:eq", 100, '\x1b', false},
+      {"Esc after a long wait under W", "-c:eqw", 100, '\x1b', true},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -152,69 +156,18 @@ TEST(FileWalk, EscOrQQuitsAndAnyOtherKeyGoesOn) {
     dir.write("A1/X2.NES", imageOf(2));
     dir.write("A2/X3.NES", imageOf(3));
     QuarvoRun run(dir.path());
-    run.keys().press(c.key);  // typed ahead: the first prompt takes it
-    run.run({"-c:eq", "A?\\X?.NES"});
+    if (c.pauseBeforeKey > 0) run.keys().pause(c.pauseBeforeKey);
+    run.keys().type(std::string(1, c.key));
+    run.run({c.commandSwitch, "A?\\X?.NES"});
     const Lines expected = c.quits ? Lines{handled("X1.NES", 1), kPrompt}
                                    : Lines{handled("X1.NES", 1), kPrompt, handled("X2.NES", 2), kPrompt,
                                            handled("X3.NES", 3)};
     EXPECT_EQ(expected, eventsOf(run.transcript())) << c.what;
+    // Quitting with both listings open deletes both, and lists nothing more.
     if (c.quits) {
-      EXPECT_EQ(2u, run.commands().size()) << c.what;  // no listing of A2 was made
-    }
-    // Quitting with both listings open deletes both.
-    expectNoListingLeft(dir.path());
-  }
-}
-
-TEST(FileWalk, WithWThePromptWaitsForAKey) {
-  for (const bool wait : {true, false}) {
-    TempDir dir;
-    dir.write("X1.NES", imageOf(1));
-    dir.write("X2.NES", imageOf(2));
-    QuarvoRun run(dir.path());
-    run.keys().pause(100);
-    run.keys().type("\x1b");
-    const double start = run.clock().secondsSinceMidnight();
-    run.run({wait ? "-c:eqw" : "-c:eq", "X?.NES"});
-    const Lines events = eventsOf(run.transcript());
-    if (wait) {
-      // The Esc came after 100 seconds, and the prompt was still there for it.
-      EXPECT_EQ((Lines{handled("X1.NES", 1), kPrompt}), events);
-      EXPECT_DOUBLE_EQ(start + 100, run.clock().secondsSinceMidnight());
-      EXPECT_NE(std::string::npos,
-                run.screenText().find("Press [ESC] or [Q] to quit or any other key to continue with the next file."));
-    } else {
-      EXPECT_EQ((Lines{handled("X1.NES", 1), kPrompt, handled("X2.NES", 2)}), events);
-      EXPECT_LT(run.clock().secondsSinceMidnight(), start + 2);
-      EXPECT_EQ(2u, run.keys().pending());  // the rest of the pause, then the Esc
+      EXPECT_EQ(2u, run.commands().size()) << c.what;
     }
     expectNoListingLeft(dir.path());
-  }
-}
-
-TEST(FileWalk, TheWindowClosesWhenTheRoundedClockHasMovedOnByTwo) {
-  const struct {
-    double start;  // seconds since midnight when the prompt appears
-    double escAfter;
-    bool quits;
-  } cases[] = {
-      {36000.0, 1.4, true},  {36000.0, 1.6, false},  // rounded start 36000, closes at 36001.5
-      {36000.4, 1.0, true},  {36000.4, 1.2, false},  // closes at 36001.5: 1.1 seconds
-      {36000.6, 1.8, true},  {36000.6, 2.0, false},  // rounded start 36001, closes at 36002.5
-      {86399.0, 1.4, true},  {86399.0, 1.6, false},  // across midnight the window still closes
-  };
-  for (const auto& c : cases) {
-    TempDir dir;
-    dir.write("X1.NES", imageOf(1));
-    dir.write("X2.NES", imageOf(2));
-    QuarvoRun run(dir.path());
-    run.clock().set(c.start);
-    run.keys().pause(c.escAfter);
-    run.keys().type("\x1b");
-    run.run({"-c:eq", "X?.NES"});
-    const Lines expected = c.quits ? Lines{handled("X1.NES", 1), kPrompt}
-                                   : Lines{handled("X1.NES", 1), kPrompt, handled("X2.NES", 2)};
-    EXPECT_EQ(expected, eventsOf(run.transcript())) << c.start << " + " << c.escAfter;
   }
 }
 
