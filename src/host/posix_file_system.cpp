@@ -160,6 +160,19 @@ int createNew(const std::string& host, int flags, mode_t mode) {
   return ::open(host.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
+// The entry's kind from the directory itself where the file system says it,
+// so that listing a large tree costs no look-up per plain file.
+DirectoryEntry entryOf(const std::string& directory, const dirent& entry) {
+  DirectoryEntry result{PosixFileSystem::nameFromHost(entry.d_name), entry.d_type == DT_DIR, entry.d_type == DT_LNK};
+  if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
+    const std::string full = joinHost(directory, entry.d_name);
+    struct stat st {};
+    result.isLink = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    result.isDirectory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  return result;
+}
+
 FileInfo::Kind kindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileInfo::Kind::kRegular;
   if (S_ISDIR(mode)) return FileInfo::Kind::kDirectory;
@@ -383,11 +396,7 @@ std::vector<DirectoryEntry> PosixFileSystem::list(const std::string& directory) 
     if (!entry) break;
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
-    const std::string full = joinHost(host, name);
-    struct stat st {};
-    const bool isLink = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    const bool isDirectory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    entries.push_back({nameFromHost(name), isDirectory, isLink});
+    entries.push_back(entryOf(host, *entry));
   }
   const int err = errno;
   ::closedir(dir);
