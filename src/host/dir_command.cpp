@@ -125,8 +125,10 @@ void listMatchingDirectories(FileSystem& fs, const DirectoryListingCommand& comm
   }
 }
 
-// A failure of the command itself (the output cannot be written, say) is
-// another failure whatever its cause: it is no fault of the user's names.
+// A failure of the command (the output cannot be written, a directory cannot
+// be read) is another failure whatever its cause: it is no fault of the
+// user's names. Only a directory to list that does not exist stays path not
+// found, so that the walk names it.
 template <typename Body>
 void asCommand(Body body) {
   try {
