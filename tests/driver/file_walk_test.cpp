@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -106,19 +105,17 @@ TEST(FileWalk, TheFourShapesOfAWalk) {
 
 TEST(FileWalk, CommandTextsKeepTheDriveAndTheListedDirectories) {
   TempDir dir;
-  dir.write("ROMS/a1/GAME1.NES", imageOf(1));
-  std::string absolute = dir.path().string();
-  if (absolute.find(' ') != std::string::npos) GTEST_SKIP() << "a blank would split the command line";
-  std::transform(absolute.begin(), absolute.end(), absolute.begin(), [](char c) {
-    return c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  });
-  QuarvoRun run(dir.path());
-  run.run({"-c:eq", "c:" + absolute + "\\roms\\a?\\game?.nes"});
-  const Lines expected = {"DIR C:" + absolute + "\\ROMS\\A?/AD/ON/B/S>~QUARVOD.$$$",
-                          "DIR C:" + absolute + "\\ROMS\\a1\\GAME?.NES/ON/B>~QUARVOF.$$$"};
+  dir.write("roms/a1/GAME1.NES", imageOf(1));
+  dir.write("roms/a1/deeper/a2/game2.nes", imageOf(2));
+  stdfs::create_directories(dir / "cwd");
+  QuarvoRun run(dir / "cwd", {.driveRoots = {{'C', dir.path().string()}}});
+  run.run({"-c:eq", "c:\\roms\\a?\\game?.nes"});
+  const Lines expected = {"DIR C:\\ROMS\\A?/AD/ON/B/S>~QUARVOD.$$$",
+                          "DIR C:\\ROMS\\a1\\GAME?.NES/ON/B>~QUARVOF.$$$",
+                          "DIR C:\\ROMS\\a1\\deeper\\a2\\GAME?.NES/ON/B>~QUARVOF.$$$"};
   EXPECT_EQ(expected, run.commands());
-  EXPECT_EQ(Lines{handled("GAME1.NES", 1)}, eventsOf(run.transcript()));
-  expectNoListingLeft(dir.path());
+  EXPECT_EQ((Lines{handled("GAME1.NES", 1), kPrompt, handled("GAME2.NES", 2)}), eventsOf(run.transcript()));
+  expectNoListingLeft(dir / "cwd");
 }
 
 TEST(FileWalk, PromptBetweenDirectoriesEvenWhenTheLastHoldsNothing) {
