@@ -142,7 +142,8 @@ void refuseIfNotPlain(const std::string& host) {
 
 // Opens an existing name. O_NONBLOCK keeps a FIFO that was swapped in after
 // the check from hanging the program; what turns out not to be a plain file
-// is closed again. Returns -1 with errno set when the open fails.
+// is closed again. On a plain file O_NONBLOCK changes nothing, so it stays.
+// Returns -1 with errno set when the open fails.
 int openExisting(const std::string& host, int flags) {
   const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
@@ -151,7 +152,6 @@ int openExisting(const std::string& host, int flags) {
     ::close(fd);
     throw FsError(FsErrorClass::kAccess, "not a file: " + host);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 

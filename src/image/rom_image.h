@@ -45,6 +45,10 @@ class RomImage {
 
  private:
   static constexpr std::size_t kCacheSize = 64 * 1024;
+  static constexpr std::size_t kSmallRead = 512;
+
+  bool cacheHolds(std::uint64_t offset, std::size_t n) const;
+  void loadCache(std::uint64_t offset);
 
   std::unique_ptr<File> file_;
   std::string path_;
