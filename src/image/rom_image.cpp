@@ -21,9 +21,9 @@ bool RomImage::cacheHolds(std::uint64_t offset, std::size_t n) const {
 }
 
 void RomImage::loadCache(std::uint64_t offset) {
-  cache_.resize(kCacheSize);
+  if (!cache_) cache_ = std::make_unique_for_overwrite<std::uint8_t[]>(kCacheSize);
   cacheOffset_ = offset - offset % kCacheSize;
-  cacheFill_ = file_->readAt(cacheOffset_, cache_.data(), kCacheSize);
+  cacheFill_ = file_->readAt(cacheOffset_, cache_.get(), kCacheSize);
   cacheValid_ = true;
 }
 

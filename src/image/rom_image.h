@@ -52,7 +52,7 @@ class RomImage {
 
   std::unique_ptr<File> file_;
   std::string path_;
-  std::vector<std::uint8_t> cache_;
+  std::unique_ptr<std::uint8_t[]> cache_;  // allocated on first use, never zero-filled
   std::uint64_t cacheOffset_ = 0;
   std::size_t cacheFill_ = 0;
   bool cacheValid_ = false;
