@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,17 @@ class RecordingInterpreter final : public CommandInterpreter {
 // One run of the program in `directory` (its current directory).
 class QuarvoRun {
  public:
+  struct Options {
+    // Host directories for the drive letters ('C' -> a directory); a drive
+    // without one stands for the host root.
+    std::map<char, std::string> driveRoots;
+    // Carries out the interpreter's commands instead of the built-in one
+    // (it must outlive the run); the commands are recorded either way.
+    CommandInterpreter* interpreter = nullptr;
+  };
+
   explicit QuarvoRun(const std::filesystem::path& directory);
+  QuarvoRun(const std::filesystem::path& directory, Options options);
 
   // Keys to press, in order, before the run starts (see ScriptKeyboard).
   ScriptKeyboard& keys() { return keyboard_; }
@@ -73,6 +85,9 @@ class QuarvoRun {
   // scrolled off or were cleared away included), one line per row.
   const std::string& transcript() const { return transcript_; }
   const std::vector<std::string>& commands() const { return interpreter_.texts; }
+  // The screen each time the program was about to wait for a key or to look
+  // for one, in order (what the user saw at that moment).
+  const std::vector<ScreenModel>& keyWaitScreens() const { return keyWaitScreens_; }
 
  private:
   class TranscriptRecorder;
@@ -81,11 +96,12 @@ class QuarvoRun {
   VirtualClock clock_;
   ScriptKeyboard keyboard_{clock_};
   std::string transcript_;
+  std::vector<ScreenModel> keyWaitScreens_;
   std::unique_ptr<Display> recorder_;
   Console console_;
   PosixFileSystem fs_;
   BuiltinInterpreter builtin_{fs_};
-  RecordingInterpreter interpreter_{builtin_};
+  RecordingInterpreter interpreter_;
 };
 
 // Bytes of a well-formed image: a header with these fields, then a trainer,
