@@ -56,7 +56,8 @@ Outcome runBinary(const TempDir& dir, const std::vector<std::string>& arguments,
 
 const std::string kTitleLines = "Quarvo v3.b   iNES ROM-imagetool for Linux terminals\n\n";
 
-TEST(SystemConsole, APipeGetsThePlainTextOfTheHeaderDisplay) {
+// With the keys used up, the question is answered "n", echoed as if typed.
+TEST(SystemConsole, APipeGetsThePlainTextAndQuestionsAnswerNoAtTheEnd) {
   TempDir dir;
   dir.write("GAME.NES", makeImage({.prgPages = 2, .chrPages = 1, .mapper = 1, .byte6Flags = 1}));
   const Outcome run = runBinary(dir, {"game"}, "");
@@ -73,7 +74,9 @@ TEST(SystemConsole, APipeGetsThePlainTextOfTheHeaderDisplay) {
                 "Hardware Type    : Normal NES\n"
                 "Mapper           :\n"
                 "Nr  Chipset               Used in\n"
-                "1   Nintendo MMC1         many games\n",
+                "1   Nintendo MMC1         many games\n"
+                "\n"
+                "Edit this header? (y/n) n\n",
             run.output);
 }
 

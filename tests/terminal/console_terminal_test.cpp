@@ -11,6 +11,7 @@ namespace {
 // ANSI colour numbers as tmux reports them.
 constexpr int kAnsiBlack = 0;
 constexpr int kAnsiLightGrey = 7;
+constexpr int kAnsiYellow = 11;  // PC 14
 constexpr int kAnsiBrightWhite = 15;
 
 const char* const kTitle = "Quarvo v3.b   iNES ROM-imagetool for Linux terminals";
@@ -47,12 +48,17 @@ TEST(ConsoleInTerminal, UsagePagesInTheirColoursTurnedByAKey) {
   EXPECT_TRUE(outcome.modesRestored);
 }
 
-TEST(ConsoleInTerminal, HeaderDisplayStaysWithTheShellPromptBelowIt) {
+TEST(ConsoleInTerminal, HeaderDisplayAndQuestionStayWithTheShellPromptBelow) {
   QUARVO_SKIP_WITHOUT_TMUX();
   QuarvoTerminal t;
   t.dir.write("GAME.NES", makeImage({.prgPages = 2, .chrPages = 1, .mapper = 1}));
   t.startProgram("game");
-  auto screen = t.waitForShellBelow("Nintendo MMC1");
+  auto question = t.tmux.waitForText("Edit this header? (y/n)");
+  ASSERT_TRUE(question) << t.tmux.lastScreen().dump();
+  EXPECT_EQ(16, question->findRow("Edit this header? (y/n)"));
+  EXPECT_EQ(kAnsiYellow, question->foreground(16, 20));  // the y of the answers
+  t.tmux.sendKeys({"n"});
+  auto screen = t.waitForShellBelow("Edit this header? (y/n) n");
   ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
   EXPECT_EQ(kTitle, screen->row(1));
   EXPECT_EQ("Filename: GAME.NES (40976 Bytes in size)", screen->row(3));
@@ -66,9 +72,9 @@ TEST(ConsoleInTerminal, HeaderDisplayStaysWithTheShellPromptBelowIt) {
   }
   // The prompt follows on the row after the last one in use, in the
   // terminal's own colours, and typing is echoed again.
-  EXPECT_EQ(15, screen->findRow(TmuxSession::kPrompt));
-  EXPECT_EQ(-1, screen->foreground(15, 1));
-  EXPECT_EQ(-1, screen->background(15, 1));
+  EXPECT_EQ(17, screen->findRow(TmuxSession::kPrompt));
+  EXPECT_EQ(-1, screen->foreground(17, 1));
+  EXPECT_EQ(-1, screen->background(17, 1));
   // Typing shows again: echo is back on.
   t.tmux.type("true");
   EXPECT_TRUE(t.tmux.waitForText(std::string(TmuxSession::kPrompt) + "true")) << t.tmux.lastScreen().dump();
@@ -155,26 +161,34 @@ TEST(ConsoleInTerminal, ATerminalOfTwelveRowsFollowsTheCursor) {
   EXPECT_EQ(12, page2->findRow(TmuxSession::kPrompt));
 }
 
-// A terminal one row short, at the end of a screen that scrolled: the last
-// 24 rows stay, with the prompt on the last terminal row.
-TEST(ConsoleInTerminal, ATerminalOfTwentyFourRowsKeepsTheLastRowsAtTheEnd) {
+// A terminal one row short: while the check asks its questions at the
+// bottom of a screen that has scrolled, the terminal shows the 24 rows down
+// to the cursor; at the end the prompt follows on its last row.
+TEST(ConsoleInTerminal, ATerminalOfTwentyFourRowsShowsTheRowsAroundTheCursor) {
   QUARVO_SKIP_WITHOUT_TMUX();
-  const std::string longName(2000, 'D');
-  // The same run in-process gives the 25 rows of the screen.
-  TempDir expectedDir;
-  QuarvoRun expected(expectedDir.path());
-  expected.run({longName});
-  ASSERT_EQ(25, expected.screen().cursorRow() + 1);
-  ASSERT_EQ(0, expected.screen().cursorCol());
-  ASSERT_NE("", expected.row(24));
+  QuarvoTerminal t(24);
+  t.dir.write("GAME.NES", makeImage({.prgPages = 2, .chrPages = 1, .mapper = 1,
+                                     .reserved = {0, 'J', 'U', 'N', 'K', 0, 0, 0},
+                                     .footer = Bytes(25, 'F')}));
+  t.startProgram("game");
+  ASSERT_TRUE(t.tmux.waitForText("Remove it? (y/n)")) << t.tmux.lastScreen().dump();
+  t.tmux.sendKeys({"y"});
+  auto question = t.tmux.waitForText("Truncate the file? (y/n)");
+  ASSERT_TRUE(question) << t.tmux.lastScreen().dump();
+  EXPECT_EQ("Truncate the file? (y/n)", question->row(24));
+  EXPECT_EQ("possibly this is a Footer you want to keep.", question->row(23));
+  EXPECT_EQ(24, question->cursorRow);
+  EXPECT_EQ(26, question->cursorCol);
+  EXPECT_EQ("Filename: GAME.NES (41001 Bytes in size)", question->row(1));  // the screen's row 2
+  EXPECT_EQ(0, question->findRow(kTitle));
 
-  QuarvoTerminal t(24, {{"LONG", longName}});
-  t.startProgram("\"$LONG\"");
-  auto screen = t.tmux.waitUntil([&](const TmuxSession::Screen& s) {
-    return s.findRow(TmuxSession::kPrompt) == 24 && s.row(23) == expected.row(24);
-  });
-  ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
-  for (int row = 1; row <= 23; ++row) EXPECT_EQ(expected.row(row + 1), screen->row(row)) << row;
+  t.tmux.sendKeys({"n"});
+  ASSERT_TRUE(t.tmux.waitForText("Edit this header? (y/n)")) << t.tmux.lastScreen().dump();
+  t.tmux.sendKeys({"n"});
+  auto end = t.waitForShellBelow("Edit this header? (y/n) n");
+  ASSERT_TRUE(end) << t.tmux.lastScreen().dump();
+  EXPECT_EQ(23, end->findRow("Edit this header? (y/n) n"));
+  EXPECT_EQ(24, end->findRow(TmuxSession::kPrompt));
   EXPECT_TRUE(t.outcome().modesRestored);
 }
 
