@@ -10,6 +10,7 @@ namespace {
 
 // ANSI colour numbers as tmux reports them.
 constexpr int kAnsiBlack = 0;
+constexpr int kAnsiBlue = 4;  // PC 1
 constexpr int kAnsiLightGrey = 7;
 constexpr int kAnsiYellow = 11;  // PC 14
 constexpr int kAnsiBrightWhite = 15;
@@ -135,6 +136,56 @@ TEST(ConsoleInTerminal, SuspendAndResizeGiveBackAndRedrawTheScreen) {
   const auto outcome = t.outcome();
   EXPECT_EQ(2, outcome.status);
   EXPECT_TRUE(outcome.modesRestored);
+}
+
+// Keys as the PC keyboard gives them, in the header editor: arrows, Esc
+// alone, and letters whatever Ctrl or Alt (Ctrl-S arrives as a key: flow
+// control is off).
+TEST(ConsoleInTerminal, EditorKeysFromTheTerminal) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::uint8_t byte6;  // afterwards; the image starts mapper 1, vertical
+    const char* lastText;
+  };
+  const Case cases[] = {
+      {"Down twice to the mirroring, Right flips it, Ctrl-S saves", {"Down", "Down", "Right", "C-s"}, 0x10, ""},
+      {"Up wraps to the mapper, Right counts up, Alt-S saves", {"Up", "Right", "M-s"}, 0x21, ""},
+      {"Esc leaves without saving", {"Right", "Escape"}, 0x11, "Program aborted."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuarvoTerminal t;
+    const Bytes image = makeImage({.prgPages = 1, .chrPages = 1, .mapper = 1, .byte6Flags = 1});
+    t.dir.write("GAME.NES", image);
+    t.startProgram("-e game");
+    ASSERT_TRUE(t.tmux.waitForText("[S]ave and quit")) << t.tmux.lastScreen().dump();
+    t.tmux.sendKeys(c.keys);
+    // A save leaves a cleared screen, the prompt at its top.
+    const auto end = *c.lastText ? t.waitForShellBelow(c.lastText) : t.tmux.waitForPrompt();
+    ASSERT_TRUE(end) << t.tmux.lastScreen().dump();
+    Bytes expected = image;
+    expected[6] = c.byte6;
+    EXPECT_EQ(expected, t.dir.read("GAME.NES"));
+  }
+}
+
+TEST(ConsoleInTerminal, TheHighlightIsYellowOnBlue) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  QuarvoTerminal t;
+  t.dir.write("GAME.NES", makeImage({.mapper = 1}));
+  t.startProgram("-e game");
+  ASSERT_TRUE(t.tmux.waitForText("[S]ave and quit")) << t.tmux.lastScreen().dump();
+  t.tmux.sendKeys({"Down"});
+  auto screen = t.tmux.waitUntil([](const TmuxSession::Screen& s) { return s.foreground(8, 1) == kAnsiYellow; });
+  ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
+  EXPECT_EQ("Battery RAM      : No", screen->row(8));
+  EXPECT_EQ(kAnsiBlue, screen->background(8, 1));
+  EXPECT_EQ(kAnsiBrightWhite, screen->foreground(7, 1));  // the trainer line is back to normal
+  EXPECT_EQ(kAnsiBlack, screen->background(7, 1));
+  t.tmux.sendKeys({"q"});
+  ASSERT_TRUE(t.waitForShellBelow("Program aborted.")) << t.tmux.lastScreen().dump();
 }
 
 // A terminal with fewer rows than the screen shows the rows around the
