@@ -16,8 +16,10 @@ namespace {
 constexpr std::size_t kExitMoveSize = 128;
 constexpr char kResetAndShowCursor[] = "\x1b[0m\x1b[?25h";
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// The ending signals: those a user sends, then those of a crash (the
+// terminal comes back before the core dump or the sanitizer's report).
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                   SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::size_t kHandledCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
 
 // Everything the signal handlers touch. Only async-signal-safe calls use it
@@ -34,6 +36,7 @@ struct State {
   char exitMove[2][kExitMoveSize]{};
   volatile std::sig_atomic_t exitLength[2]{};
   volatile std::sig_atomic_t exitIndex = 0;
+  volatile std::sig_atomic_t exitMoveSent = 0;  // once: an abort after a failure must not move it again
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile std::sig_atomic_t redraw = 0;
@@ -58,7 +61,8 @@ void writeAllSignalSafe(int fd, const char* bytes, std::size_t length) {
 // when asked).
 void giveBack(bool withExitMove) {
   if (state.screenFd >= 0) {
-    if (withExitMove) {
+    if (withExitMove && !state.exitMoveSent) {
+      state.exitMoveSent = 1;
       const int index = state.exitIndex;
       writeAllSignalSafe(state.screenFd, state.exitMove[index], static_cast<std::size_t>(state.exitLength[index]));
     }
@@ -91,12 +95,12 @@ void setHandler(int signal, void (*handler)(int)) {
   ::sigaction(signal, &action, nullptr);
 }
 
-// Lets a signal do what it does by default (end or stop the program), now.
-void raiseByDefault(int signal) {
-  struct sigaction byDefault{};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  ::sigaction(signal, &byDefault, nullptr);
+// Lets a signal do what it did before the program took it over (end or
+// stop the program, or a sanitizer's report), now.
+void raiseAsBefore(int signal) {
+  for (std::size_t i = 0; i < kHandledCount; ++i) {
+    if (kHandledSignals[i] == signal) ::sigaction(signal, &state.previous[i], nullptr);
+  }
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal);
@@ -106,14 +110,14 @@ void raiseByDefault(int signal) {
 
 void onEndingSignal(int signal) {
   giveBack(true);
-  raiseByDefault(signal);
-  ::_exit(128 + signal);  // not reached: the default action ends the program
+  raiseAsBefore(signal);
+  ::_exit(128 + signal);  // reached only when the earlier action did not end the program
 }
 
 void onStopSignal(int) {
   const int savedErrno = errno;
   giveBack(true);
-  raiseByDefault(SIGTSTP);  // stops here until SIGCONT
+  raiseAsBefore(SIGTSTP);  // stops here until SIGCONT
   setHandler(SIGTSTP, onStopSignal);
   errno = savedErrno;
 }
@@ -121,6 +125,7 @@ void onStopSignal(int) {
 void onContinue(int) {
   const int savedErrno = errno;
   takeOver();
+  state.exitMoveSent = 0;
   state.redraw = 1;
   wake();
   errno = savedErrno;
@@ -133,8 +138,9 @@ void onResize(int) {
   errno = savedErrno;
 }
 
+// exit() called before the program finished its screen.
 void atExit() {
-  if (state.active) giveBack(false);
+  if (state.active) giveBack(true);
 }
 
 [[noreturn]] void onTerminate() {
@@ -161,6 +167,7 @@ TerminalRestore::TerminalRestore(int keyboardFd, int screenFd) {
   state.screenFd = screenFd;
   state.exitLength[0] = 0;
   state.exitLength[1] = 0;
+  state.exitMoveSent = 0;
   state.redraw = 0;
   state.raw = keyboardFd >= 0 && ::tcgetattr(keyboardFd, &state.saved) == 0;
   if (state.raw) state.rawModes = rawFrom(state.saved);

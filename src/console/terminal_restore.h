@@ -6,9 +6,11 @@
 // While it lives, the keyboard terminal is in raw key mode: no line editing,
 // no echo, no flow control (Ctrl-S and Ctrl-Q arrive as keys), CR not turned
 // into LF; Ctrl-C, Ctrl-\ and Ctrl-Z still raise their signals, so Ctrl-C ends
-// the program. On SIGINT, SIGTERM, SIGHUP or SIGQUIT the terminal modes come
+// the program. On SIGINT, SIGTERM, SIGHUP or SIGQUIT, and on the signals of a
+// crash (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL), the terminal modes come
 // back, the colours are reset, the cursor is shown below the last screen, and
-// the program ends as that signal ends a program. On SIGTSTP the same is done
+// the signal then does what it did before (ends the program, dumps core, lets
+// a sanitizer report). On SIGTSTP the same is done
 // before the program stops; on SIGCONT the raw mode returns and the screen
 // is drawn again. SIGWINCH asks for a redraw at the new size.
 //

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "support/quarvo_run.h"
 #include "terminal/quarvo_terminal.h"
 
@@ -102,6 +104,25 @@ TEST(ConsoleInTerminal, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
   const auto outcome = t.outcome();
   EXPECT_EQ(130, outcome.status);  // ended by SIGINT, as shells report it
   EXPECT_TRUE(outcome.modesRestored);
+}
+
+TEST(ConsoleInTerminal, TerminatingSignalsGiveTheTerminalBack) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QuarvoTerminal t;
+    t.startProgram("");
+    ASSERT_TRUE(t.tmux.waitForText("Press any key for more.")) << t.tmux.lastScreen().dump();
+    const int pid = t.programPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(0, ::kill(pid, signal));
+    auto screen = t.waitForShellBelow("Press any key for more.");
+    ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
+    EXPECT_EQ(kTitle, screen->row(1));
+    const auto outcome = t.outcome();
+    EXPECT_EQ(128 + signal, outcome.status);
+    EXPECT_TRUE(outcome.modesRestored);
+  }
 }
 
 TEST(ConsoleInTerminal, SuspendAndResizeGiveBackAndRedrawTheScreen) {

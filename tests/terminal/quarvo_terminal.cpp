@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace quarvo::testing {
 
@@ -30,6 +31,16 @@ std::optional<TmuxSession::Screen> QuarvoTerminal::waitForShellBelow(const std::
     const int prompt = s.findRow(TmuxSession::kPrompt);
     return last > 0 && prompt > last && s.cursorRow == prompt;
   });
+}
+
+int QuarvoTerminal::programPid() {
+  const int shell = tmux.panePid();
+  std::istringstream children(fileText("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
+                                       "/children"));
+  int pid = -1;
+  int more = -1;
+  children >> pid >> more;
+  return more == -1 ? pid : -1;
 }
 
 QuarvoTerminal::Outcome QuarvoTerminal::outcome() {

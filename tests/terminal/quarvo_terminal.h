@@ -39,6 +39,10 @@ class QuarvoTerminal {
     int status = -1;             // the program's exit status as the shell saw it
     bool modesRestored = false;  // the terminal modes are as before the program
   };
+  // The process id of the program the shell is running, or -1 when it runs
+  // nothing (or more than one thing).
+  int programPid();
+
   // REQUIRES: the shell is back (waitForShellBelow). Asks the shell for the
   // exit status and the modes; the shell's own output follows on the screen.
   Outcome outcome();

@@ -205,6 +205,11 @@ void TmuxSession::resize(int cols, int rows) {
   tmux({"resize-window", "-t", "0", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
+int TmuxSession::panePid() {
+  const std::string pid = tmux({"display-message", "-p", "-t", "0", "#{pane_pid}"});
+  return pid.empty() ? -1 : std::stoi(pid);
+}
+
 void TmuxSession::run(const std::string& commandLine) {
   type(commandLine);
   sendKeys({"Enter"});

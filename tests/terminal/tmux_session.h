@@ -94,6 +94,8 @@ class TmuxSession {
   // Gives the pane a new size, as a user dragging the window's edge does
   // (the program in it gets SIGWINCH).
   void resize(int cols, int rows);
+  // The process id of the pane's command (the shell).
+  int panePid();
   // Types a command line into the shell and presses Enter. REQUIRES: the
   // shell's prompt is showing (waitForPrompt).
   void run(const std::string& commandLine);
