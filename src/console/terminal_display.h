@@ -15,6 +15,7 @@
 
 namespace quarvo {
 
+// A terminal's size in character cells.
 struct TerminalSize {
   int rows = ScreenModel::kRows;
   int cols = ScreenModel::kCols;
