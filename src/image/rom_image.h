@@ -44,7 +44,8 @@ class RomImage {
   void close();
 
  private:
-  static constexpr std::size_t kCacheSize = 64 * 1024;
+  // One page: the header and whatever single bytes are read near it.
+  static constexpr std::size_t kCacheSize = 4096;
   static constexpr std::size_t kSmallRead = 512;
 
   bool cacheHolds(std::uint64_t offset, std::size_t n) const;
