@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-sanitize fuzz bench install package clean
+.PHONY: all build demo test test-sanitize fuzz bench install package readme clean
 
 all: build
 
@@ -38,6 +38,10 @@ install: build
 # A Debian package (binary in /usr/bin, manual page in section 1).
 package: build
 	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(BUILD)/*.deb
+
+# The tour in README.md, made again from real runs.
+readme: build
+	@python3 tools/readme_tour.py --update --quarvo $(BUILD)/quarvo
 
 # Whole runs of build/quarvo on large images against system tools (see bench/).
 bench: build

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""The tour in README.md: real runs of Quarvo in transcript mode.
+
+Each tour block in the README sits between `<!-- tour: NAME -->` and
+`<!-- /tour -->`. This script makes the tour's files in a scratch directory,
+runs build/quarvo there with its keys on stdin (a pipe) and its stdout
+redirected (the plain-text transcript), and compares the block with the
+output (--check) or writes it in (--update).
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+PRG_PAGE = 16384
+CHR_PAGE = 8192
+
+
+def image(prg, chr_pages, byte6=0, byte7=0, reserved=bytes(8), footer=b"", same_pages=False):
+    data = b"NES\x1a" + bytes([prg, chr_pages, byte6, byte7]) + reserved
+    for page in range(prg):
+        data += bytes([(i * 7 + (0 if same_pages else page * 13)) & 0xFF for i in range(256)]) * (PRG_PAGE // 256)
+    for page in range(chr_pages):
+        data += bytes([(i * 3 + page) & 0xFF for i in range(256)]) * (CHR_PAGE // 256)
+    return data + footer
+
+
+def write(directory, name, data):
+    with open(os.path.join(directory, name), "wb") as out:
+        out.write(data)
+
+
+# name -> (files to make, runs of (arguments, keys typed))
+TOURS = {
+    "check": (
+        {"game.nes": image(2, 1, 0x11, 0x0E, b"JUNK\0\0\0\0", b"Dumped by me")},
+        [(["game.nes"], "yyn")],
+    ),
+    "dupes": (
+        {"twice.nes": image(2, 1, same_pages=True)},
+        [(["-d", "twice"], "y")],
+    ),
+    "split-join": (
+        {"game.nes": image(2, 1, 0x01, 0, bytes(8), b"footer")},
+        [(["-s", "game"], ""), (["-jq", "game"], "")],
+    ),
+}
+
+
+def run_tour(quarvo, name):
+    files, runs = TOURS[name]
+    with tempfile.TemporaryDirectory(prefix="quarvo-tour-") as directory:
+        for file_name, data in files.items():
+            write(directory, file_name, data)
+        lines = []
+        for arguments, keys in runs:
+            if name == "split-join" and arguments[0].startswith("-j"):
+                os.rename(os.path.join(directory, "game.nes"), os.path.join(directory, "old.nes"))
+            shown = " ".join(f"'{a}'" if any(c in a for c in "*? ") else a for a in arguments)
+            lines.append(f"$ quarvo {shown}")
+            result = subprocess.run([quarvo] + arguments, cwd=directory, input=keys.encode(),
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
+            lines.extend(result.stdout.decode("utf-8", "replace").rstrip("\n").split("\n"))
+            if name == "split-join" and arguments[0].startswith("-j"):
+                with open(os.path.join(directory, "old.nes"), "rb") as a, \
+                        open(os.path.join(directory, "GAME.NES"), "rb") as b:
+                    lines.append("$ cmp old.nes GAME.NES && echo the same bytes")
+                    lines.append("the same bytes" if a.read() == b.read() else "they differ")
+            if name == "split-join" and arguments[0] == "-s":
+                listing = sorted(n for n in os.listdir(directory) if n.upper().startswith("GAME."))
+                lines.append("$ ls")
+                lines.append("  ".join(listing))
+        return "\n".join(lines) + "\n"
+
+
+BLOCK = re.compile(r"(<!-- tour: (?P<name>[\w-]+) -->\n```console\n)(?P<body>.*?)(```\n<!-- /tour -->)", re.S)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--quarvo", default="build/quarvo")
+    parser.add_argument("--readme", default=os.path.join(os.path.dirname(__file__), "..", "README.md"))
+    mode = parser.add_mutually_exclusive_group(required=True)
+    mode.add_argument("--check", action="store_true")
+    mode.add_argument("--update", action="store_true")
+    args = parser.parse_args()
+    quarvo = os.path.abspath(args.quarvo)
+    with open(args.readme, encoding="utf-8") as f:
+        readme = f.read()
+    stale = []
+
+    def replace(match):
+        fresh = run_tour(quarvo, match.group("name"))
+        if fresh != match.group("body"):
+            stale.append(match.group("name"))
+        return match.group(1) + fresh + match.group(4)
+
+    updated = BLOCK.sub(replace, readme)
+    names = [m.group("name") for m in BLOCK.finditer(readme)]
+    if sorted(names) != sorted(TOURS):
+        print(f"README tour blocks {names} do not match the tours {sorted(TOURS)}")
+        return 1
+    if args.update:
+        with open(args.readme, "w", encoding="utf-8") as f:
+            f.write(updated)
+        return 0
+    if stale:
+        print("README tour out of date (run `make readme`):", ", ".join(stale))
+        return 1
+    print("README tour matches the program")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
