@@ -93,8 +93,14 @@ QuarvoRun::QuarvoRun(const std::filesystem::path& directory)
       console_(*recorder_, keyboard_, clock_),
       fs_(PosixFileSystem::Options{directory.string(), {}}) {}
 
+void QuarvoRun::useFileSystem(FileSystem& fs) {
+  activeFs_ = &fs;
+  wrappedBuiltin_ = std::make_unique<BuiltinInterpreter>(fs);
+  interpreter_.forwardTo(*wrappedBuiltin_);
+}
+
 int QuarvoRun::run(const std::vector<std::string>& arguments) {
-  Session session(console_, fs_, interpreter_);
+  Session session(console_, *activeFs_, interpreter_);
   return runProgram(session, arguments);
 }
 

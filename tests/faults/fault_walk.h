@@ -1,0 +1,70 @@
+#pragma once
+// Walks a failure through every step of one run of the program: the run is
+// made once to count its file-system operations, then once more for every N
+// from 1 to that count with the Nth operation failing, each time in a fresh
+// directory.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/failing_file_system.h"
+#include "support/quarvo_run.h"
+
+namespace quarvo::testing {
+
+// One run of the program: the directory it starts from, its command line and
+// the keys typed.
+struct Scenario {
+  std::function<void(const TempDir&)> setUp;
+  std::vector<std::string> arguments;
+  std::string keys;
+  bool hardLinks = true;  // false: the file system has none (FAT)
+};
+
+// The outcome of one run with one failure.
+struct FailedRun {
+  std::uint64_t failAt = 0;       // the operation that failed (0: none)
+  std::string failedOperation;    // as the double logged it
+  int status = 0;
+  std::string transcript;
+  // "failing operation 7 of 31 (rename A to B)": for SCOPED_TRACE.
+  std::string description;
+};
+
+// Runs the scenario in `dir` (already set up) with operation `failAt` failing
+// with `errorClass`; 0 fails nothing. `total` only goes into the description.
+FailedRun runWithFailure(const Scenario& scenario, const TempDir& dir, std::uint64_t failAt,
+                         std::uint64_t total, FsErrorClass errorClass = FsErrorClass::kOther,
+                         bool sticky = false);
+
+// How many operations a run of the scenario makes when nothing fails.
+std::uint64_t countOperations(const Scenario& scenario);
+
+// Calls `check` for every N from 1 to countOperations(scenario), after a
+// fresh directory was set up and run with the Nth operation failing.
+void forEveryFailure(const Scenario& scenario,
+                     const std::function<void(const TempDir&, const FailedRun&)>& check,
+                     FsErrorClass errorClass = FsErrorClass::kOther, bool sticky = false);
+
+// A version a file may be in: its label and its bytes (nullopt: no file).
+struct Version {
+  std::string label;
+  std::optional<Bytes> bytes;
+};
+
+// The label of the version that `name` in `dir` holds, byte for byte, or a
+// description of what it holds instead ("missing", "12345 other bytes").
+std::string versionOf(const TempDir& dir, const std::string& name, const std::vector<Version>& versions);
+
+// The names in `dir` that are not among `expected`.
+std::vector<std::string> namesBesides(const TempDir& dir, const std::vector<std::string>& expected);
+
+// Everything in a directory, one line per name, sorted: its kind, and the
+// size and a checksum of a plain file or the target of a link. Two snapshots
+// are equal when nothing in the directory changed.
+std::string snapshot(const TempDir& dir);
+
+}  // namespace quarvo::testing
