@@ -7,7 +7,9 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test test-sanitize fuzz clean
+PREFIX ?= /usr/local
+
+.PHONY: all build demo test test-sanitize fuzz bench install package clean
 
 all: build
 
@@ -28,6 +30,18 @@ test-sanitize:
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Honours PREFIX and DESTDIR: make install PREFIX=/usr DESTDIR=/tmp/stage
+install: build
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package (binary in /usr/bin, manual page in section 1).
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(BUILD)/*.deb
+
+# Whole runs of build/quarvo on large images against system tools (see bench/).
+bench: build
+	@python3 bench/run_benchmarks.py --quarvo $(BUILD)/quarvo
 
 # Each libFuzzer target for FUZZ_SECONDS, on a working copy of its seed corpus.
 fuzz:

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Benchmarks of whole Quarvo runs against system tools doing the same bytes.
+
+Each case makes its own files in a scratch directory, runs Quarvo and the
+baseline several times (preparing untimed before each run), and prints the
+median wall time of each, their ratio, and Quarvo's peak resident memory.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PRG_PAGE = 16384
+CHR_PAGE = 8192
+MIB = 1024 * 1024
+
+
+def run_measured(argv, cwd, stdin=subprocess.DEVNULL, shell=False):
+    """Runs a command; returns (seconds, peak RSS in KiB)."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, shell=shell)
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) not in (0, 1):
+        raise RuntimeError(f"{argv} failed with status {status}")
+    return elapsed, usage.ru_maxrss
+
+
+def write_pattern(path, size, seed, block=4 * MIB):
+    """A file of `size` bytes whose blocks differ from each other."""
+    with open(path, "wb") as out:
+        written = 0
+        counter = seed
+        while written < size:
+            n = min(block, size - written)
+            chunk = (counter.to_bytes(8, "little") * (n // 8 + 1))[:n]
+            out.write(chunk)
+            written += n
+            counter += 1
+
+
+def header(prg, chr_pages, flags6=0):
+    return b"NES\x1a" + bytes([prg, chr_pages, flags6, 0]) + bytes(8)
+
+
+def make_large_image(path, footer_bytes, same_pages=False):
+    """255 PRG and 255 CHR pages without a trainer, then the footer."""
+    with open(path, "wb") as out:
+        out.write(header(255, 255))
+        page = bytes(range(256)) * (PRG_PAGE // 256)
+        for i in range(255):
+            out.write(page if same_pages else (i.to_bytes(2, "little") * (PRG_PAGE // 2)))
+        chr_page = page[:CHR_PAGE]
+        for i in range(255):
+            out.write(chr_page if same_pages else ((i + 7).to_bytes(2, "little") * (CHR_PAGE // 2)))
+    if footer_bytes:
+        with open(path, "ab") as out:
+            remaining = footer_bytes
+            block = os.urandom(4 * MIB)
+            while remaining:
+                n = min(len(block), remaining)
+                out.write(block[:n])
+                remaining -= n
+
+
+def median_runs(prepare, argv, cwd, runs, stdin_path=None, shell=False):
+    times, peaks = [], []
+    for _ in range(runs):
+        prepare()
+        stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+        try:
+            elapsed, peak = run_measured(argv, cwd, stdin=stdin, shell=shell)
+        finally:
+            if stdin_path:
+                stdin.close()
+        times.append(elapsed)
+        peaks.append(peak)
+    return statistics.median(times), max(peaks)
+
+
+def report(name, quarvo, baseline, target):
+    (q_time, q_peak), (b_time, _) = quarvo, baseline
+    ratio = q_time / b_time if b_time > 0 else float("inf")
+    verdict = "ok" if ratio <= target and q_peak <= 8 * 1024 else "MISSED"
+    print(f"{name:<34} quarvo {q_time:8.3f}s  baseline {b_time:8.3f}s  ratio {ratio:5.2f} "
+          f"(target {target})  peak {q_peak / 1024:6.2f} MiB  {verdict}", flush=True)
+    return verdict == "ok"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--quarvo", default="build/quarvo")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--footer-mib", type=int, default=256)
+    parser.add_argument("--small-images", type=int, default=10000)
+    args = parser.parse_args()
+    quarvo = os.path.abspath(args.quarvo)
+    scratch = tempfile.mkdtemp(prefix="quarvo-bench-", dir=os.environ.get("BENCH_DIR"))
+    ok = True
+    try:
+        big = os.path.join(scratch, "big")
+        os.mkdir(big)
+        pristine = os.path.join(scratch, "PRISTINE.NES")
+        make_large_image(pristine, args.footer_mib * MIB)
+        image = os.path.join(big, "GAME.NES")
+        with open(os.path.join(big, "GAME.TRN"), "wb") as trn:
+            trn.write(bytes(range(256)) * 2)
+
+        def fresh_image():
+            for leftover in ("GAME.NES", "GAME.BAK", "COPY.NES"):
+                if os.path.exists(os.path.join(big, leftover)):
+                    os.remove(os.path.join(big, leftover))
+            shutil.copyfile(pristine, image)
+
+        cat_sync = f"cat GAME.NES > COPY.NES && sync COPY.NES"
+        baseline = median_runs(fresh_image, cat_sync, big, args.runs, shell=True)
+        ok &= report("1 apply trainer (-jt)", median_runs(fresh_image, [quarvo, "-jt", "GAME"], big, args.runs),
+                     baseline, 1.1)
+
+        def fresh_split():
+            fresh_image()
+            for ext in ("HDR", "TRN", "PRG", "CHR", "FTR"):
+                part = os.path.join(big, "GAME." + ext)
+                if os.path.exists(part) and ext != "TRN":
+                    os.remove(part)
+        ok &= report("2 split (-s)", median_runs(fresh_split, [quarvo, "-shpcf", "GAME"], big, args.runs),
+                     baseline, 1.1)
+
+        def no_target():
+            for leftover in ("GAME.NES", "COPY.NES", "GAME.BAK"):
+                if os.path.exists(os.path.join(big, leftover)):
+                    os.remove(os.path.join(big, leftover))
+        join_baseline = median_runs(no_target, "cat GAME.HDR GAME.PRG GAME.CHR GAME.FTR > COPY.NES && sync COPY.NES",
+                                    big, args.runs, shell=True)
+        ok &= report("3 join (-j)", median_runs(no_target, [quarvo, "-j", "GAME"], big, args.runs),
+                     join_baseline, 1.1)
+
+        same = os.path.join(scratch, "same")
+        os.mkdir(same)
+        same_pristine = os.path.join(scratch, "SAME.NES")
+        make_large_image(same_pristine, 0, same_pages=True)
+        half = 255 * PRG_PAGE // 2
+
+        def fresh_same():
+            for leftover in ("GAME.NES", "GAME.BAK"):
+                if os.path.exists(os.path.join(same, leftover)):
+                    os.remove(os.path.join(same, leftover))
+            shutil.copyfile(same_pristine, os.path.join(same, "GAME.NES"))
+        cmp_halves = f"cmp -s -n {half} -i 16:{16 + half} GAME.NES GAME.NES"
+        ok &= report("4 duplicates (-d:a)", median_runs(fresh_same, [quarvo, "-d:a", "GAME"], same, args.runs),
+                     median_runs(fresh_same, cmp_halves, same, args.runs, shell=True), 1.5)
+
+        small = os.path.join(scratch, "small")
+        os.mkdir(small)
+        tiny = header(1, 1) + bytes(PRG_PAGE + CHR_PAGE)
+        for i in range(args.small_images):
+            with open(os.path.join(small, f"G{i:05d}.NES"), "wb") as out:
+                out.write(tiny)
+        ok &= report(f"5 check walk of {args.small_images} images",
+                     median_runs(lambda: None, [quarvo, "-c:eqw", "*.nes"], small, args.runs, stdin_path="/dev/null"),
+                     median_runs(lambda: None, "head -q -c 16 *.NES > /dev/null", small, args.runs, shell=True), 2)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
