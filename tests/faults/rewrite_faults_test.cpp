@@ -1,0 +1,159 @@
+// A failure at every step of an image rebuild: whatever fails, the image's
+// name holds the old or the new image byte for byte, a backup holds the old
+// one, no half-written file takes anyone's place, nothing but the temporary
+// file is left behind, and the file ends with the error outcome. A run after
+// the failure then finishes the job and leaves no temporary file.
+
+#include <gtest/gtest.h>
+
+#include "faults/fault_walk.h"
+
+namespace quarvo::testing {
+namespace {
+
+constexpr char kTemporary[] = "~QUARVO.$$$";
+
+Bytes pattern(std::size_t size, int seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed * 37 + i * 11 + (i >> 9));
+  return bytes;
+}
+
+Bytes cat(std::initializer_list<Bytes> pieces) {
+  Bytes all;
+  for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
+  return all;
+}
+
+Bytes header(int prgPages, int chrPages) { return {'N', 'E', 'S', 0x1A, std::uint8_t(prgPages), std::uint8_t(chrPages), 0x21, 0x10, 0, 0, 0, 0, 0, 0, 0, 0}; }
+
+// An image whose two PRG pages are the same, and what the duplicate cut makes
+// of it: one PRG page, the CHR page and the footer moved up behind it.
+const Bytes kPrgPage = pattern(16384, 1);
+const Bytes kChrPage = pattern(8192, 2);
+const Bytes kFooter = pattern(300, 3);
+const Bytes kOldImage = cat({header(2, 1), kPrgPage, kPrgPage, kChrPage, kFooter});
+const Bytes kNewImage = cat({header(1, 1), kPrgPage, kChrPage, kFooter});
+const Bytes kEarlierBackup = pattern(1000, 4);
+
+struct RebuildCase {
+  const char* label;
+  const char* command;
+  bool hardLinks;
+  bool earlierFiles;  // a backup and a temporary file from an earlier run lie there
+};
+
+const RebuildCase kRebuilds[] = {
+    {"with a backup", "-d:a", true, false},
+    {"with a backup on a file system without hard links", "-d:a", false, false},
+    {"replacing an earlier backup and temporary file", "-d:a", true, true},
+    {"the same without hard links", "-d:a", false, true},
+    {"without a backup", "-d:ab", true, false},
+    {"without a backup, earlier files there", "-d:ab", true, true},
+};
+
+Scenario scenarioFor(const RebuildCase& c) {
+  return Scenario{
+      .setUp =
+          [c](const TempDir& dir) {
+            dir.write("GAME.NES", kOldImage);
+            if (c.earlierFiles) {
+              dir.write("GAME.BAK", kEarlierBackup);
+              dir.write(kTemporary, pattern(77, 5));
+            }
+          },
+      .arguments = {c.command, "GAME.NES"},
+      .keys = "",
+      .hardLinks = c.hardLinks,
+  };
+}
+
+bool makesBackup(const RebuildCase& c) { return std::string(c.command).find('b') == std::string::npos; }
+
+// What the directory holds after a run that failed somewhere. Only without
+// hard links, where the old file is moved to the backup name before the new
+// one takes its place, and only when the file system then refuses to move it
+// back too, may the image be found under its backup name alone.
+void expectSoundAfterFailure(const RebuildCase& c, const TempDir& dir, const FailedRun& failed, bool sticky) {
+  SCOPED_TRACE(failed.description);
+  ASSERT_FALSE(failed.failedOperation.empty()) << "the run never got to the failure";
+  EXPECT_NE(std::string::npos, failed.transcript.find("Program aborted abnormally!\n"));
+  EXPECT_EQ(1, failed.status);
+
+  const std::vector<Version> images = {{"old", kOldImage}, {"new", kNewImage}};
+  const std::string image = versionOf(dir, "GAME.NES", images);
+  const Version before = c.earlierFiles ? Version{"earlier", kEarlierBackup} : Version{"none", std::nullopt};
+  const std::string backup = versionOf(dir, "GAME.BAK", {before, {"old", kOldImage}});
+  if (image == "missing" && !c.hardLinks && sticky) {
+    EXPECT_EQ("old", backup);
+  } else if (!makesBackup(c)) {
+    EXPECT_EQ(before.label, backup);
+  } else if (image == "new") {
+    EXPECT_EQ("old", backup);
+  } else {
+    EXPECT_EQ("old", image);
+    EXPECT_TRUE(backup == before.label || backup == "old") << "the backup is " << backup;
+  }
+  EXPECT_EQ(std::vector<std::string>{}, namesBesides(dir, {"GAME.NES", "GAME.BAK", kTemporary}));
+}
+
+// A run after the failure, with nothing failing, ends where an undisturbed
+// run would have.
+void expectRecovery(const RebuildCase& c, const TempDir& dir, const FailedRun& failed) {
+  SCOPED_TRACE(failed.description);
+  if (!dir.exists("GAME.NES")) return;  // the user has to take it back from the backup
+  runWithFailure(scenarioFor(c), dir, 0, 0);
+  EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"old", kOldImage}, {"new", kNewImage}}));
+  if (makesBackup(c)) {
+    EXPECT_EQ("old", versionOf(dir, "GAME.BAK", {{"old", kOldImage}}));
+  }
+  EXPECT_FALSE(dir.exists(kTemporary));
+}
+
+class RebuildFaults : public ::testing::TestWithParam<RebuildCase> {};
+
+TEST_P(RebuildFaults, AnUndisturbedRunGivesTheNewImage) {
+  const RebuildCase& c = GetParam();
+  TempDir dir;
+  scenarioFor(c).setUp(dir);
+  const FailedRun run = runWithFailure(scenarioFor(c), dir, 0, 0);
+  EXPECT_EQ(0, run.status) << run.transcript;
+  EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"old", kOldImage}, {"new", kNewImage}}));
+  std::vector<std::string> names = {"GAME.NES"};
+  if (makesBackup(c)) {
+    EXPECT_EQ("old", versionOf(dir, "GAME.BAK", {{"old", kOldImage}}));
+    names = {"GAME.BAK", "GAME.NES"};
+  } else if (c.earlierFiles) {
+    names = {"GAME.BAK", "GAME.NES"};
+  }
+  EXPECT_EQ(names, dir.names());
+}
+
+TEST_P(RebuildFaults, EveryFailingStepLeavesTheImageWhole) {
+  const RebuildCase& c = GetParam();
+  for (const FsErrorClass errorClass : {FsErrorClass::kOther, FsErrorClass::kAccess}) {
+    forEveryFailure(scenarioFor(c), [&](const TempDir& dir, const FailedRun& failed) {
+      expectSoundAfterFailure(c, dir, failed, false);
+      expectRecovery(c, dir, failed);
+    }, errorClass);
+  }
+}
+
+// A disk that stops answering: every operation after the first failing one
+// fails too, the clean-up included.
+TEST_P(RebuildFaults, AFileSystemThatGoesAwayLeavesTheImageWhole) {
+  const RebuildCase& c = GetParam();
+  forEveryFailure(scenarioFor(c), [&](const TempDir& dir, const FailedRun& failed) {
+    expectSoundAfterFailure(c, dir, failed, true);
+    expectRecovery(c, dir, failed);
+  }, FsErrorClass::kOther, /*sticky=*/true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RebuildFaults, ::testing::ValuesIn(kRebuilds), [](const auto& info) {
+  std::string name;
+  for (char ch : std::string(info.param.label)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+});
+
+}  // namespace
+}  // namespace quarvo::testing
