@@ -59,6 +59,18 @@ std::string versionOf(const TempDir& dir, const std::string& name, const std::ve
   return held ? std::to_string(held->size()) + " other bytes" : "missing";
 }
 
+bool isScratchName(const std::string& name) {
+  return name.size() >= 10 && name.rfind("~QUARV", 0) == 0 && name.compare(name.size() - 4, 4, ".$$$") == 0;
+}
+
+std::vector<std::string> scratchNames(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& name : dir.names()) {
+    if (isScratchName(name)) names.push_back(name);
+  }
+  return names;
+}
+
 std::vector<std::string> namesBesides(const TempDir& dir, const std::vector<std::string>& expected) {
   std::vector<std::string> others;
   for (const auto& name : dir.names()) {

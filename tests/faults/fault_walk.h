@@ -59,6 +59,13 @@ struct Version {
 // description of what it holds instead ("missing", "12345 other bytes").
 std::string versionOf(const TempDir& dir, const std::string& name, const std::vector<Version>& versions);
 
+// "~QUARVO.$$$", "~QUARVOB.$$$", "~QUARV07.$$$": a name of the program's
+// working files, which a failure that also stops their clean-up may leave.
+bool isScratchName(const std::string& name);
+
+// The names in `dir` that are scratch names.
+std::vector<std::string> scratchNames(const TempDir& dir);
+
 // The names in `dir` that are not among `expected`.
 std::vector<std::string> namesBesides(const TempDir& dir, const std::vector<std::string>& expected);
 

@@ -1,7 +1,6 @@
 // Things at an image's name that are not a well-formed image: each has one
 // clear outcome, and nothing in the directory is lost or changed.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +15,6 @@
 namespace quarvo::testing {
 namespace {
 
-using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -28,6 +26,8 @@ struct StrangeImage {
   const char* closingLine;  // the last line the program prints for it
   int exitStatus;
 };
+
+void PrintTo(const StrangeImage& s, std::ostream* os) { *os << s.label; }
 
 const StrangeImage kStrangeImages[] = {
     {"a directory",
@@ -64,7 +64,7 @@ TEST_P(StrangeImageTest, EndsWithOneClearOutcomeAndChangesNothing) {
     alarm(20);  // a FIFO that blocks the program ends the test instead of hanging it
     const int status = run.run({command, "GAME.NES"});
     alarm(0);
-    EXPECT_THAT(run.transcript(), HasSubstr(std::string(strange.closingLine) + "\n"));
+    EXPECT_NE(std::string::npos, run.transcript().find(std::string(strange.closingLine) + "\n")) << run.transcript();
     EXPECT_EQ(strange.exitStatus, status);
     EXPECT_EQ(before, snapshot(dir));
   }
@@ -82,7 +82,7 @@ TEST(HostileInput, AnEmptyImageCountsAsMissingAndIsDeleted) {
   dir.write("GAME.NES", {});
   QuarvoRun run(dir.path());
   EXPECT_EQ(1, run.run({"GAME.NES"}));
-  EXPECT_THAT(run.transcript(), HasSubstr("GAME.NES: File not found!\n"));
+  EXPECT_NE(std::string::npos, run.transcript().find("GAME.NES: File not found!\n")) << run.transcript();
   EXPECT_FALSE(dir.exists("GAME.NES"));
 }
 
@@ -114,7 +114,7 @@ TEST(HostileInput, AnUnreadableImageEndsWithTheErrorOutcome) {
     transcript = run.transcript();
   }
   EXPECT_EQ(1, status);
-  EXPECT_THAT(transcript, HasSubstr("Program aborted abnormally!\n"));
+  EXPECT_NE(std::string::npos, transcript.find("Program aborted abnormally!\n")) << transcript;
   fs::permissions(dir / "GAME.NES", fs::perms::owner_read);
   EXPECT_EQ(image, dir.read("GAME.NES"));
   EXPECT_EQ(std::vector<std::string>{"GAME.NES"}, dir.names());

@@ -43,6 +43,8 @@ struct RebuildCase {
   bool earlierFiles;  // a backup and a temporary file from an earlier run lie there
 };
 
+void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.label; }
+
 const RebuildCase kRebuilds[] = {
     {"with a backup", "-d:a", true, false},
     {"with a backup on a file system without hard links", "-d:a", false, false},
@@ -94,7 +96,10 @@ void expectSoundAfterFailure(const RebuildCase& c, const TempDir& dir, const Fai
     EXPECT_EQ("old", image);
     EXPECT_TRUE(backup == before.label || backup == "old") << "the backup is " << backup;
   }
-  EXPECT_EQ(std::vector<std::string>{}, namesBesides(dir, {"GAME.NES", "GAME.BAK", kTemporary}));
+  // A file system that has gone away cannot clear the working files up either.
+  std::vector<std::string> strays = namesBesides(dir, {"GAME.NES", "GAME.BAK", kTemporary});
+  if (sticky) std::erase_if(strays, isScratchName);
+  EXPECT_EQ(std::vector<std::string>{}, strays);
 }
 
 // A run after the failure, with nothing failing, ends where an undisturbed
@@ -107,7 +112,7 @@ void expectRecovery(const RebuildCase& c, const TempDir& dir, const FailedRun& f
   if (makesBackup(c)) {
     EXPECT_EQ("old", versionOf(dir, "GAME.BAK", {{"old", kOldImage}}));
   }
-  EXPECT_FALSE(dir.exists(kTemporary));
+  EXPECT_EQ(std::vector<std::string>{}, scratchNames(dir));
 }
 
 class RebuildFaults : public ::testing::TestWithParam<RebuildCase> {};
