@@ -1,5 +1,6 @@
 #include "faults/fault_walk.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -25,6 +26,15 @@ FailedRun runWithFailure(const Scenario& scenario, const TempDir& dir, std::uint
   outcome.description = "failing operation " + std::to_string(failAt) + " of " + std::to_string(total) +
                         " (" + outcome.failedOperation + ")\n" + outcome.transcript;
   return outcome;
+}
+
+bool endedInError(const FailedRun& failed) {
+  const bool message = failed.transcript.find("Program aborted abnormally!\n") != std::string::npos;
+  EXPECT_FALSE(failed.failedOperation.empty()) << "the run never got to the failure";
+  if (failed.status == 0 && !message) return false;
+  EXPECT_TRUE(message) << "exit status " << failed.status << " without the error message";
+  EXPECT_EQ(1, failed.status);
+  return true;
 }
 
 std::uint64_t countOperations(const Scenario& scenario) {

@@ -40,6 +40,13 @@ FailedRun runWithFailure(const Scenario& scenario, const TempDir& dir, std::uint
                          std::uint64_t total, FsErrorClass errorClass = FsErrorClass::kOther,
                          bool sticky = false);
 
+// True when the run ended with the error outcome: "Program aborted
+// abnormally!" and exit status 1. A failure in a clean-up that the run could
+// do without may let it succeed instead (exit status 0, no such message); the
+// caller then checks that it left exactly what an undisturbed run leaves.
+// Anything in between fails the test.
+bool endedInError(const FailedRun& failed);
+
 // How many operations a run of the scenario makes when nothing fails.
 std::uint64_t countOperations(const Scenario& scenario);
 

@@ -37,12 +37,6 @@ const Bytes kImage = cat({kHeader, kTrainer, kPrg, kChr, kFooter});
 // What stood under a name before the run.
 const Bytes kEarlier = pattern(999, 5);
 
-void expectErrorOutcome(const FailedRun& failed) {
-  ASSERT_FALSE(failed.failedOperation.empty()) << "the run never got to the failure";
-  EXPECT_TRUE(contains(failed.transcript, "Program aborted abnormally!\n"));
-  EXPECT_EQ(1, failed.status);
-}
-
 // Strays: a file system that has gone away cannot clear its working files up.
 void expectNoStrays(const TempDir& dir, std::vector<std::string> known, bool sticky) {
   known.push_back("~QUARVO.$$$");
@@ -63,16 +57,23 @@ Scenario splitScenario() {
             dir.write("GAME.FTR", kEarlier);
           },
       .arguments = {"-s", "GAME.NES"},
-      .keys = "yy",
+      .keys = "yyyyy",  // enough for every part, should all of them be there
   };
 }
 
 const std::map<std::string, Bytes> kParts = {
     {"GAME.HDR", kHeader}, {"GAME.TRN", kTrainer}, {"GAME.PRG", kPrg}, {"GAME.CHR", kChr}, {"GAME.FTR", kFooter}};
 
+// Every part written whole, the image untouched, no working file.
+void expectSplitFinished(const TempDir& dir) {
+  EXPECT_EQ("unchanged", versionOf(dir, "GAME.NES", {{"unchanged", kImage}}));
+  for (const auto& [name, bytes] : kParts) EXPECT_EQ("new", versionOf(dir, name, {{"new", bytes}})) << name;
+  EXPECT_EQ(std::vector<std::string>{}, scratchNames(dir));
+}
+
 void expectSplitSound(const TempDir& dir, const FailedRun& failed, bool sticky) {
   SCOPED_TRACE(failed.description);
-  expectErrorOutcome(failed);
+  if (!endedInError(failed)) return expectSplitFinished(dir);
   EXPECT_EQ("unchanged", versionOf(dir, "GAME.NES", {{"unchanged", kImage}}));
   for (const auto& [name, bytes] : kParts) {
     const bool wasThere = name == "GAME.PRG" || name == "GAME.FTR";
@@ -86,8 +87,7 @@ void expectSplitSound(const TempDir& dir, const FailedRun& failed, bool sticky) 
 void expectSplitRecovers(const TempDir& dir, const FailedRun& failed) {
   SCOPED_TRACE(failed.description);
   runWithFailure(splitScenario(), dir, 0, 0);
-  for (const auto& [name, bytes] : kParts) EXPECT_EQ("new", versionOf(dir, name, {{"new", bytes}})) << name;
-  EXPECT_EQ(std::vector<std::string>{}, scratchNames(dir));
+  expectSplitFinished(dir);
 }
 
 TEST(SplitFaults, EveryFailingStepLeavesEachPartOldOrWhole) {
@@ -95,8 +95,8 @@ TEST(SplitFaults, EveryFailingStepLeavesEachPartOldOrWhole) {
     TempDir dir;
     splitScenario().setUp(dir);
     const FailedRun run = runWithFailure(splitScenario(), dir, 0, 0);
-    ASSERT_EQ(0, run.status) << run.transcript;
-    for (const auto& [name, bytes] : kParts) ASSERT_EQ(bytes, dir.read(name)) << name;
+    EXPECT_EQ(0, run.status) << run.transcript;
+    expectSplitFinished(dir);
   }
   for (const bool sticky : {false, true}) {
     forEveryFailure(splitScenario(), [&](const TempDir& dir, const FailedRun& failed) {
@@ -144,6 +144,15 @@ Scenario joinScenario(const JoinCase& c) {
   };
 }
 
+// The joined image in the target's place, the parts untouched, no working file.
+void expectJoinFinished(const JoinCase& c, const TempDir& dir) {
+  EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"old", kEarlier}, {"new", joined(c)}}));
+  for (const auto& [name, bytes] : joinParts(c)) {
+    EXPECT_EQ("unchanged", versionOf(dir, name, {{"unchanged", bytes}})) << name;
+  }
+  EXPECT_EQ(std::vector<std::string>{}, scratchNames(dir));
+}
+
 class JoinFaults : public ::testing::TestWithParam<JoinCase> {};
 
 TEST_P(JoinFaults, AnUndisturbedJoinGivesTheNewImage) {
@@ -152,8 +161,7 @@ TEST_P(JoinFaults, AnUndisturbedJoinGivesTheNewImage) {
   joinScenario(c).setUp(dir);
   const FailedRun run = runWithFailure(joinScenario(c), dir, 0, 0);
   EXPECT_EQ(0, run.status) << run.transcript;
-  EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"new", joined(c)}}));
-  EXPECT_EQ(std::vector<std::string>{}, scratchNames(dir));
+  expectJoinFinished(c, dir);
 }
 
 TEST_P(JoinFaults, EveryFailingStepLeavesTheOldTargetOrTheWholeNewOne) {
@@ -161,7 +169,7 @@ TEST_P(JoinFaults, EveryFailingStepLeavesTheOldTargetOrTheWholeNewOne) {
   for (const bool sticky : {false, true}) {
     forEveryFailure(joinScenario(c), [&](const TempDir& dir, const FailedRun& failed) {
       SCOPED_TRACE(failed.description);
-      expectErrorOutcome(failed);
+      if (!endedInError(failed)) return expectJoinFinished(c, dir);
       const std::string target = versionOf(dir, "GAME.NES", {{"old", kEarlier}, {"new", joined(c)}});
       EXPECT_TRUE(target == "old" || target == "new") << "the target is " << target;
       if (target == "old") {
@@ -175,8 +183,7 @@ TEST_P(JoinFaults, EveryFailingStepLeavesTheOldTargetOrTheWholeNewOne) {
       expectNoStrays(dir, known, sticky);
 
       runWithFailure(joinScenario(c), dir, 0, 0);
-      EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"new", joined(c)}}));
-      EXPECT_EQ(std::vector<std::string>{}, scratchNames(dir));
+      expectJoinFinished(c, dir);
     }, FsErrorClass::kOther, sticky);
   }
 }
@@ -215,19 +222,26 @@ Scenario applyScenario() {
   };
 }
 
+// The trainer in the rebuilt image, the old image as its backup, no working file.
+void expectApplyFinished(const TempDir& dir) {
+  EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"old", kPlainImage}, {"new", kAppliedImage}}));
+  EXPECT_EQ("old", versionOf(dir, "GAME.BAK", {{"old", kPlainImage}}));
+  EXPECT_EQ("unchanged", versionOf(dir, "GAME.TRN", {{"unchanged", kTrainer}}));
+  EXPECT_EQ(std::vector<std::string>{}, namesBesides(dir, {"GAME.NES", "GAME.BAK", "GAME.TRN"}));
+}
+
 TEST(ApplyFaults, EveryFailingStepLeavesTheOldImageUnderOneOfItsNames) {
   {
     TempDir dir;
     applyScenario().setUp(dir);
     const FailedRun run = runWithFailure(applyScenario(), dir, 0, 0);
-    ASSERT_EQ(0, run.status) << run.transcript;
-    ASSERT_EQ(kAppliedImage, dir.read("GAME.NES"));
-    ASSERT_EQ(kPlainImage, dir.read("GAME.BAK"));
+    EXPECT_EQ(0, run.status) << run.transcript;
+    expectApplyFinished(dir);
   }
   for (const bool sticky : {false, true}) {
     forEveryFailure(applyScenario(), [&](const TempDir& dir, const FailedRun& failed) {
       SCOPED_TRACE(failed.description);
-      expectErrorOutcome(failed);
+      if (!endedInError(failed)) return expectApplyFinished(dir);
       const std::string image = versionOf(dir, "GAME.NES", {{"old", kPlainImage}, {"new", kAppliedImage}});
       const std::string backup = versionOf(dir, "GAME.BAK", {{"none", std::nullopt}, {"old", kPlainImage}});
       if (image == "old") {
@@ -242,8 +256,7 @@ TEST(ApplyFaults, EveryFailingStepLeavesTheOldImageUnderOneOfItsNames) {
       expectNoStrays(dir, {"GAME.NES", "GAME.BAK", "GAME.TRN"}, sticky);
 
       runWithFailure(applyScenario(), dir, 0, 0);
-      EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"old", kPlainImage}, {"new", kAppliedImage}}));
-      EXPECT_EQ(std::vector<std::string>{}, scratchNames(dir));
+      expectApplyFinished(dir);
     }, FsErrorClass::kOther, sticky);
   }
 }

@@ -72,15 +72,25 @@ Scenario scenarioFor(const RebuildCase& c) {
 
 bool makesBackup(const RebuildCase& c) { return std::string(c.command).find('b') == std::string::npos; }
 
+// What an undisturbed run leaves: the new image, the old one as its backup
+// (or the backup as it was, with B), and no working file.
+void expectFinished(const RebuildCase& c, const TempDir& dir) {
+  EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"old", kOldImage}, {"new", kNewImage}}));
+  if (makesBackup(c)) {
+    EXPECT_EQ("old", versionOf(dir, "GAME.BAK", {{"old", kOldImage}}));
+  } else if (c.earlierFiles) {
+    EXPECT_EQ("earlier", versionOf(dir, "GAME.BAK", {{"earlier", kEarlierBackup}}));
+  }
+  EXPECT_EQ(std::vector<std::string>{}, namesBesides(dir, {"GAME.NES", "GAME.BAK"}));
+}
+
 // What the directory holds after a run that failed somewhere. Only without
 // hard links, where the old file is moved to the backup name before the new
 // one takes its place, and only when the file system then refuses to move it
 // back too, may the image be found under its backup name alone.
 void expectSoundAfterFailure(const RebuildCase& c, const TempDir& dir, const FailedRun& failed, bool sticky) {
   SCOPED_TRACE(failed.description);
-  ASSERT_FALSE(failed.failedOperation.empty()) << "the run never got to the failure";
-  EXPECT_NE(std::string::npos, failed.transcript.find("Program aborted abnormally!\n"));
-  EXPECT_EQ(1, failed.status);
+  if (!endedInError(failed)) return expectFinished(c, dir);
 
   const std::vector<Version> images = {{"old", kOldImage}, {"new", kNewImage}};
   const std::string image = versionOf(dir, "GAME.NES", images);
@@ -89,6 +99,7 @@ void expectSoundAfterFailure(const RebuildCase& c, const TempDir& dir, const Fai
   if (image == "missing" && !c.hardLinks && sticky) {
     EXPECT_EQ("old", backup);
   } else if (!makesBackup(c)) {
+    EXPECT_TRUE(image == "old" || image == "new") << "the image is " << image;
     EXPECT_EQ(before.label, backup);
   } else if (image == "new") {
     EXPECT_EQ("old", backup);
@@ -108,11 +119,7 @@ void expectRecovery(const RebuildCase& c, const TempDir& dir, const FailedRun& f
   SCOPED_TRACE(failed.description);
   if (!dir.exists("GAME.NES")) return;  // the user has to take it back from the backup
   runWithFailure(scenarioFor(c), dir, 0, 0);
-  EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"old", kOldImage}, {"new", kNewImage}}));
-  if (makesBackup(c)) {
-    EXPECT_EQ("old", versionOf(dir, "GAME.BAK", {{"old", kOldImage}}));
-  }
-  EXPECT_EQ(std::vector<std::string>{}, scratchNames(dir));
+  expectFinished(c, dir);
 }
 
 class RebuildFaults : public ::testing::TestWithParam<RebuildCase> {};
@@ -123,15 +130,7 @@ TEST_P(RebuildFaults, AnUndisturbedRunGivesTheNewImage) {
   scenarioFor(c).setUp(dir);
   const FailedRun run = runWithFailure(scenarioFor(c), dir, 0, 0);
   EXPECT_EQ(0, run.status) << run.transcript;
-  EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"old", kOldImage}, {"new", kNewImage}}));
-  std::vector<std::string> names = {"GAME.NES"};
-  if (makesBackup(c)) {
-    EXPECT_EQ("old", versionOf(dir, "GAME.BAK", {{"old", kOldImage}}));
-    names = {"GAME.BAK", "GAME.NES"};
-  } else if (c.earlierFiles) {
-    names = {"GAME.BAK", "GAME.NES"};
-  }
-  EXPECT_EQ(names, dir.names());
+  expectFinished(c, dir);
 }
 
 TEST_P(RebuildFaults, EveryFailingStepLeavesTheImageWhole) {
