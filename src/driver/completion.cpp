@@ -9,24 +9,40 @@
 namespace quarvo {
 namespace {
 
+constexpr double kSecondsPerDay = 86400.0;
+
+// What completion prints for an outcome: the file name or the directory
+// part (as they stand) and the text on the same line, or the text alone.
+struct ResultMessage {
+  enum class Subject { kNone, kFileName, kDirectory };
+  std::int16_t code;
+  Subject subject;
+  std::string_view text;
+  bool brightWhiteOnBlack = false;  // else the colours in effect
+};
+
+constexpr ResultMessage kResultMessages[] = {
+    {result::kNoValidHeader, ResultMessage::Subject::kFileName, ": No valid header found!"},
+    {result::kFileNotFound, ResultMessage::Subject::kFileName, ": File not found!"},
+    {result::kBadFileName, ResultMessage::Subject::kFileName, ": Bad filename!"},
+    {result::kPathNotFound, ResultMessage::Subject::kDirectory, ": Path not found!"},
+    {result::kAborted, ResultMessage::Subject::kNone, "Program aborted."},
+    {result::kAbortedAbnormally, ResultMessage::Subject::kNone, "Program aborted abnormally!", true},
+};
+
 void printResultMessage(Session& session) {
   Console& console = session.console;
-  const auto withName = [&](const std::string& name, std::string_view text) {
-    console.print(name);
-    console.printLine(text);
-  };
-  switch (session.resultCode) {
-    case result::kShowUsage: printUsage(console); break;
-    case result::kNoValidHeader: withName(session.fileNamePart, ": No valid header found!"); break;
-    case result::kFileNotFound: withName(session.fileNamePart, ": File not found!"); break;
-    case result::kBadFileName: withName(session.fileNamePart, ": Bad filename!"); break;
-    case result::kPathNotFound: withName(session.directoryPart, ": Path not found!"); break;
-    case result::kAborted: console.printLine("Program aborted."); break;
-    case result::kAbortedAbnormally:
-      console.setColor(kBrightWhite, kBlack);
-      console.printLine("Program aborted abnormally!");
-      break;
-    default: break;
+  if (session.resultCode == result::kShowUsage) {
+    printUsage(console);
+    return;
+  }
+  for (const ResultMessage& message : kResultMessages) {
+    if (message.code != session.resultCode) continue;
+    if (message.brightWhiteOnBlack) console.setColor(kBrightWhite, kBlack);
+    if (message.subject == ResultMessage::Subject::kFileName) console.print(session.fileNamePart);
+    if (message.subject == ResultMessage::Subject::kDirectory) console.print(session.directoryPart);
+    console.printLine(message.text);
+    return;
   }
 }
 
@@ -40,10 +56,27 @@ void recordOutcome(Session& session) {
 
 bool isQuitKey(const std::string& key) { return key == "\x1b" || key == "q" || key == "Q"; }
 
+// Closing reports the last writes failing: the file then ends in error, like
+// any other failure, instead of passing for a success.
+void closeFiles(Session& session) {
+  try {
+    session.closeImage();
+  } catch (const FsError& error) {
+    errorTrap(session, error);
+  }
+}
+
+// Seconds from one clock reading to a later one; the time of day starts again
+// at midnight.
+double secondsSince(double start, double now) {
+  const double elapsed = now - start;
+  return elapsed < 0 ? elapsed + kSecondsPerDay : elapsed;
+}
+
 }  // namespace
 
 Next completeFile(Session& session) {
-  session.closeImage();
+  closeFiles(session);
   printResultMessage(session);
   recordOutcome(session);
   session.resultCode = result::kOk;
@@ -78,11 +111,16 @@ bool askToContinue(Session& session) {
   }
   // The window closes when the clock, rounded to whole seconds, has moved on
   // by 2 from its rounded start: between 1 and 2 seconds. It is measured as a
-  // duration, so it ends at midnight too.
+  // duration, so it ends when the clock passes midnight too.
   const double start = console.timerSeconds();
   const double window = std::nearbyint(start) + 1.5 - start;
   showMarkup(console, "`0Press ['EESC'F] or ['EQ'F] within 2 seconds to quit or any other key to continue.");
-  return isQuitKey(console.waitKey(window));
+  for (double waited = 0; waited < window; waited = secondsSince(start, console.timerSeconds())) {
+    const std::string key = console.waitKey(window - waited);
+    if (!key.empty()) return isQuitKey(key);
+    if (console.inputEnded()) break;
+  }
+  return false;
 }
 
 void resetScreen(Session& session) {

@@ -162,7 +162,8 @@ std::string PosixFileSystem::resolveComponent(const std::string& parent, const s
   if (::lstat(exact.c_str(), &st) == 0) return exact;
   if (errno == ENOTDIR) throw fsErrorFromErrno(errno, parent);
   std::vector<std::string> matches;
-  if (DIR* dir = ::opendir(parent.c_str())) {
+  // An empty parent is the root ("/" + name).
+  if (DIR* dir = ::opendir(parent.empty() ? "/" : parent.c_str())) {
     while (dirent* entry = ::readdir(dir)) {
       const std::string host = entry->d_name;
       if (host != "." && host != ".." && sameIgnoringCase(nameFromHost(host), name)) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace quarvo {
@@ -95,25 +97,91 @@ void writeRebuiltImage(Session& session, File& out, int newTrainer, int newPrgPa
   out.close();
 }
 
-// The rebuilt image takes the image's name. The name never goes missing:
-// where hard links exist the backup is a second name of the old file, made
-// before the new one is renamed over the image.
-void replaceImage(Session& session, const std::string& image, const std::string& temporary,
+// Removes a name if it is there; for clean-up on the way out of a failure,
+// where a second error must not hide the first.
+void removeQuietly(FileSystem& fs, const std::string& path) noexcept {
+  try {
+    if (fs.stat(path).kind != FileInfo::Kind::kMissing) fs.remove(path);
+  } catch (...) {
+  }
+}
+
+// The temporary file, deleted again when the rewrite fails before it has
+// taken the image's name.
+class TemporaryFile {
+ public:
+  TemporaryFile(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!kept_) removeQuietly(fs_, path_);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& path() const { return path_; }
+  // It is now the image.
+  void keep() { kept_ = true; }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+  bool kept_ = false;
+};
+
+// The old file becomes the backup. Where hard links exist the backup is a
+// second name of the old file, so the image's name stays in place until the
+// rebuilt file is renamed over it. Returns false when the old file had to be
+// moved away instead (no hard links), which leaves the image's name missing.
+bool makeBackup(Session& session, const std::string& image, const std::string& backup) {
+  FileSystem& fs = session.fs;
+  const std::string link = session.pathInDirectory(kBackupLinkName);
+  removeQuietly(fs, link);
+  if (!fs.link(image, link)) {
+    fs.rename(image, backup);
+    return false;
+  }
+  try {
+    fs.rename(link, backup);
+  } catch (...) {
+    removeQuietly(fs, link);
+    throw;
+  }
+  // A backup that already was another name of the image leaves the link behind.
+  removeQuietly(fs, link);
+  return true;
+}
+
+// The rebuilt image takes the image's name, the old file the backup's (when
+// there is one). On a failure the old file is under one of the two names.
+void replaceImage(Session& session, const std::string& image, TemporaryFile& temporary,
                   const std::string* backup) {
   FileSystem& fs = session.fs;
-  if (backup) {
-    const std::string link = session.pathInDirectory(kBackupLinkName);
-    if (fs.stat(link).kind != FileInfo::Kind::kMissing) fs.remove(link);
-    if (fs.link(image, link)) {
-      fs.rename(link, *backup);
-      // A backup that already was another name of the image leaves the link behind.
-      if (fs.stat(link).kind != FileInfo::Kind::kMissing) fs.remove(link);
-    } else {
-      fs.rename(image, *backup);
+  const bool imageStillNamed = backup ? makeBackup(session, image, *backup) : true;
+  try {
+    fs.rename(temporary.path(), image);
+  } catch (...) {
+    if (!imageStillNamed) {
+      try {
+        fs.rename(*backup, image);
+      } catch (...) {
+        // The old file stays complete under the backup name.
+      }
     }
+    throw;
   }
-  fs.rename(temporary, image);
+  temporary.keep();
   fs.syncDirectoryOf(image);
+}
+
+// A name the rewrite cannot give the image's place to: its own backup, or
+// one of the rewrite's working files.
+std::optional<std::string> reasonNotToRewrite(const std::string& name, const std::string& backupName,
+                                              bool withBackup) {
+  if (withBackup && sameName(backupName, name)) {
+    return name + " would be its own backup, so it was not rewritten.";
+  }
+  if (sameName(name, kTemporaryName) || sameName(name, kBackupLinkName)) {
+    return name + " is a name the rewrite itself uses, so it was not rewritten.";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -124,9 +192,9 @@ void rewriteImage(Session& session, int newTrainer, int newPrgPages, int newChrP
 
   const std::string& name = session.fileNamePart;
   const std::string backupName = name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "BAK";
-  const bool makeBackup = !session.anySubcommand("B");
-  if (makeBackup && sameName(backupName, name)) {
-    session.console.printLine(name + " would be its own backup, so it was not rewritten.");
+  const bool withBackup = !session.anySubcommand("B");
+  if (const auto reason = reasonNotToRewrite(name, backupName, withBackup)) {
+    session.console.printLine(*reason);
     throw StopFile(result::kAborted);
   }
   if (!session.image->file().writable()) {
@@ -135,14 +203,15 @@ void rewriteImage(Session& session, int newTrainer, int newPrgPages, int newChrP
 
   FileSystem& fs = session.fs;
   const std::string image = fs.onDiskName(session.currentPath());
-  const std::string temporary = session.pathInDirectory(kTemporaryName);
-  if (fileExists(fs, temporary)) fs.remove(temporary);
-  auto out = fs.createExclusive(temporary, fs.stat(image).permissions);
+  const std::string temporaryPath = session.pathInDirectory(kTemporaryName);
+  if (fileExists(fs, temporaryPath)) fs.remove(temporaryPath);
+  auto out = fs.createExclusive(temporaryPath, fs.stat(image).permissions);
+  TemporaryFile temporary(fs, temporaryPath);
   writeRebuiltImage(session, *out, newTrainer, newPrgPages, newChrPages, dropFooter);
   session.closeImage();
 
   const std::string backup = session.pathInDirectory(backupName);
-  replaceImage(session, image, temporary, makeBackup ? &backup : nullptr);
+  replaceImage(session, image, temporary, withBackup ? &backup : nullptr);
   session.openCurrentImage();
 }
 

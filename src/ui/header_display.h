@@ -5,6 +5,7 @@
 // block first blank their rows, so re-printing one covers the old text.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -14,21 +15,29 @@ namespace quarvo {
 
 struct Session;
 
+// "Filename: NAME (LENGTH Bytes in size)", then an empty line.
 void showFileLine(Console& console, std::string_view fileName, std::uint64_t length);
+// "16kB ROM pages   : N (KkB)" over a row blanked for 30 columns.
 void showPrgLine(Console& console, const InesHeader& header);
+// "8kB VROM pages   : N (KkB)" over a row blanked for 31 columns.
 void showChrLine(Console& console, const InesHeader& header);
+// The flag lines: both values of a flag have the same width, so a line
+// printed again covers the one before.
 void showTrainerLine(Console& console, const InesHeader& header);
 void showBatteryLine(Console& console, const InesHeader& header);
 void showMirroringLine(Console& console, const InesHeader& header);
 void showFourScreenLine(Console& console, const InesHeader& header);
 void showHardwareLine(Console& console, const InesHeader& header);
+// Three rows: the label, the column heading and the mapper line, the last
+// blanked for 77 columns first. The rows come out the same when the block
+// makes the screen scroll.
 void showMapperBlock(Console& console, const InesHeader& header);
 
 // The mapper line: the number in a 4-character field, then the catalogue text.
 std::string mapperLine(int mapper);
 
-// The whole block for the current file (its name, the open image's length and
-// the decoded header).
+// The whole block for the current file: its name, the open image's length
+// and the decoded header. Requires session.image open.
 void showHeader(Session& session);
 
 }  // namespace quarvo

@@ -66,10 +66,16 @@ std::vector<std::string> TempDir::names() const {
 // Keeps every row that leaves the screen, and the last screen at the end.
 class QuarvoRun::TranscriptRecorder final : public Display {
  public:
-  explicit TranscriptRecorder(std::string& out) : out_(out) {}
+  TranscriptRecorder(std::string& out, std::vector<ScreenModel>& keyWaitScreens)
+      : out_(out), keyWaitScreens_(keyWaitScreens) {}
   void attach(ScreenModel& model) override {
     model.onScrollOff = [this](const ScreenModel::Row& row) { out_ += rowText(row) + "\n"; };
     model.onClear = [this](const ScreenModel& screen) { keep(screen); };
+  }
+  void present(const ScreenModel& model) override {
+    ScreenModel& copy = keyWaitScreens_.emplace_back(model);
+    copy.onScrollOff = nullptr;
+    copy.onClear = nullptr;
   }
   void finish(const ScreenModel& model) override { keep(model); }
 
@@ -85,16 +91,22 @@ class QuarvoRun::TranscriptRecorder final : public Display {
     for (int r = 0; r <= last; ++r) out_ += screen.rowUtf8(r) + "\n";
   }
   std::string& out_;
+  std::vector<ScreenModel>& keyWaitScreens_;
 };
 
-QuarvoRun::QuarvoRun(const std::filesystem::path& directory)
+QuarvoRun::QuarvoRun(const std::filesystem::path& directory) : QuarvoRun(directory, Options{}) {}
+
+QuarvoRun::QuarvoRun(const std::filesystem::path& directory, Options options)
     : directory_(directory),
-      recorder_(std::make_unique<TranscriptRecorder>(transcript_)),
+      recorder_(std::make_unique<TranscriptRecorder>(transcript_, keyWaitScreens_)),
       console_(*recorder_, keyboard_, clock_),
-      fs_(PosixFileSystem::Options{directory.string(), {}}) {}
+      fs_(PosixFileSystem::Options{directory.string(), std::move(options.driveRoots)}),
+      interpreter_(options.interpreter ? *options.interpreter : builtin_),
+      ownInterpreter_(options.interpreter != nullptr) {}
 
 void QuarvoRun::useFileSystem(FileSystem& fs) {
   activeFs_ = &fs;
+  if (ownInterpreter_) return;
   wrappedBuiltin_ = std::make_unique<BuiltinInterpreter>(fs);
   interpreter_.forwardTo(*wrappedBuiltin_);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,17 @@ class RecordingInterpreter final : public CommandInterpreter {
 // One run of the program in `directory` (its current directory).
 class QuarvoRun {
  public:
+  struct Options {
+    // Host directories for the drive letters ('C' -> a directory); a drive
+    // without one stands for the host root.
+    std::map<char, std::string> driveRoots;
+    // Carries out the interpreter's commands instead of the built-in one
+    // (it must outlive the run); the commands are recorded either way.
+    CommandInterpreter* interpreter = nullptr;
+  };
+
   explicit QuarvoRun(const std::filesystem::path& directory);
+  QuarvoRun(const std::filesystem::path& directory, Options options);
 
   // Keys to press, in order, before the run starts (see ScriptKeyboard).
   ScriptKeyboard& keys() { return keyboard_; }
@@ -63,8 +75,9 @@ class QuarvoRun {
 
   // The file system of the temporary directory.
   FileSystem& hostFileSystem() { return fs_; }
-  // Runs the program, and its command interpreter, on `fs` instead: a
-  // decorator around hostFileSystem(), say. `fs` must outlive the run.
+  // Runs the program, and its built-in command interpreter (unless the
+  // options brought another one), on `fs` instead: a decorator around
+  // hostFileSystem(), say. `fs` must outlive the run.
   void useFileSystem(FileSystem& fs);
 
   // Runs the program with these arguments; returns the exit status.
@@ -81,6 +94,9 @@ class QuarvoRun {
   // scrolled off or were cleared away included), one line per row.
   const std::string& transcript() const { return transcript_; }
   const std::vector<std::string>& commands() const { return interpreter_.texts; }
+  // The screen each time the program was about to wait for a key or to look
+  // for one, in order (what the user saw at that moment).
+  const std::vector<ScreenModel>& keyWaitScreens() const { return keyWaitScreens_; }
 
  private:
   class TranscriptRecorder;
@@ -89,11 +105,13 @@ class QuarvoRun {
   VirtualClock clock_;
   ScriptKeyboard keyboard_{clock_};
   std::string transcript_;
+  std::vector<ScreenModel> keyWaitScreens_;
   std::unique_ptr<Display> recorder_;
   Console console_;
   PosixFileSystem fs_;
   BuiltinInterpreter builtin_{fs_};
-  RecordingInterpreter interpreter_{builtin_};
+  RecordingInterpreter interpreter_;
+  bool ownInterpreter_ = false;  // the options brought an interpreter of their own
   FileSystem* activeFs_ = &fs_;
   std::unique_ptr<BuiltinInterpreter> wrappedBuiltin_;
 };

@@ -1,0 +1,45 @@
+#pragma once
+// New content for a file, written where it cannot hurt: a fresh temporary file
+// in the same directory takes the bytes, is flushed, and only then is renamed
+// over the file. Until that rename the old file is untouched; a failure on the
+// way leaves no temporary file behind.
+
+#include <memory>
+#include <string>
+
+#include "host/file_system.h"
+
+namespace quarvo {
+
+class ReplacementFile {
+ public:
+  // Creates the temporary file exclusively, under a name that nothing in the
+  // target's directory has. An existing target must be a plain, writable file
+  // (its mode bits are carried over); a directory or a read-only file is
+  // refused with the access error. Throws FsError when nothing can be created.
+  ReplacementFile(FileSystem& fs, std::string target);
+  // Closes and removes the temporary file unless commit() has run.
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Where the new content goes (write it front to back).
+  File& file() { return *file_; }
+
+  // Flushes and closes the temporary file, gives it the target's name (an
+  // existing target keeps its exact name on disk) and makes the name durable.
+  // Throws FsError; the target is then either the old file or the complete new one.
+  void commit();
+
+ private:
+  FileSystem& fs_;
+  std::string target_;
+  std::string temporary_;
+  std::unique_ptr<File> file_;
+  bool committed_ = false;
+};
+
+// The directory part of a program path: "", "C:", or up to its last backslash.
+std::string directoryOfPath(const std::string& path);
+
+}  // namespace quarvo

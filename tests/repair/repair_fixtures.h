@@ -1,0 +1,49 @@
+#pragma once
+// Helpers for the check-and-repair and rewriter tests: byte surgery on images
+// built by makeImage, so that expectations never come from the code under test.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "support/quarvo_run.h"
+
+namespace quarvo::testing::repair {
+
+// `count` bytes of `bytes` from `from` on.
+inline Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count) {
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+inline Bytes zeros(std::size_t count) { return Bytes(count, 0); }
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Trailing bytes that no page pattern produces.
+inline Bytes footer(std::size_t count) {
+  Bytes bytes(count);
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(0xF5 - i * 3);
+  return bytes;
+}
+
+// The 16 header bytes of `image` with some bytes replaced.
+inline Bytes headerWith(const Bytes& image, std::initializer_list<std::pair<int, int>> changes) {
+  Bytes header = slice(image, 0, 16);
+  for (const auto& [offset, value] : changes) header[offset] = static_cast<std::uint8_t>(value);
+  return header;
+}
+
+inline std::uint32_t permissionsOf(const TempDir& dir, const std::string& name) {
+  struct stat st {};
+  if (::stat((dir / name).c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+}  // namespace quarvo::testing::repair

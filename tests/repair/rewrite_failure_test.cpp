@@ -1,0 +1,227 @@
+// A failure at any step of a rebuild: the old file survives whole under the
+// image's name or the backup's, the file ends in the error outcome, no working
+// file stays behind, and the next rebuild there goes through.
+
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <functional>
+
+#include "host/posix_file_system.h"
+#include "repair/faulty_file_system.h"
+#include "repair/repair_fixtures.h"
+
+namespace quarvo::testing::repair {
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(RewriteFailure, OldFileSurvivesEveryStep) {
+  const Bytes clean = makeImage({.prgPages = 2, .chrPages = 1});
+  const Bytes source = concat({clean, footer(50)});
+  const std::vector<std::string> imageOnly = {"GAME.NES"};
+  const std::vector<std::string> both = {"GAME.BAK", "GAME.NES"};
+  using Setup = std::function<void(FaultyFileSystem&)>;
+  const struct {
+    const char* what;
+    const char* command;
+    Setup setup;
+    std::vector<std::string> names;
+    bool imageIsSource;  // otherwise the rebuild did finish
+  } cases[] = {
+      {"unwritable directory", "-c:e", [](auto& fs) { fs.failCalls(Step::kCreate, 1, INT_MAX, FsErrorClass::kAccess); },
+       imageOnly, true},
+      {"read-only image", "-c:e", [](auto& fs) { fs.readOnlyFiles = true; }, imageOnly, true},
+      {"disk full at once", "-c:e", [](auto& fs) { fs.fullAfter(0); }, imageOnly, true},
+      {"disk full inside the PRG area", "-c:e", [](auto& fs) { fs.fullAfter(20000); }, imageOnly, true},
+      {"disk full without a backup", "-c:eb", [](auto& fs) { fs.fullAfter(40000); }, imageOnly, true},
+      {"flush fails", "-c:e", [](auto& fs) { fs.failCalls(Step::kSync); }, imageOnly, true},
+      {"close fails", "-c:e", [](auto& fs) { fs.failCalls(Step::kClose); }, imageOnly, true},
+      {"backup link fails", "-c:e", [](auto& fs) { fs.failCalls(Step::kLink); }, imageOnly, true},
+      {"backup cannot take its name", "-c:e", [](auto& fs) { fs.failCalls(Step::kRename, 1); }, imageOnly, true},
+      {"rebuilt image cannot take the name", "-c:e", [](auto& fs) { fs.failCalls(Step::kRename, 2); }, both, true},
+      {"rebuilt image cannot take the name, no backup", "-c:eb", [](auto& fs) { fs.failCalls(Step::kRename, 1); },
+       imageOnly, true},
+      {"no hard links: the old file cannot move",  "-c:e",
+       [](auto& fs) {
+         fs.hardLinks = false;
+         fs.failCalls(Step::kRename, 1);
+       },
+       imageOnly, true},
+      {"no hard links: the old file moves back", "-c:e",
+       [](auto& fs) {
+         fs.hardLinks = false;
+         fs.failCalls(Step::kRename, 2, 2);
+       },
+       imageOnly, true},
+      {"directory not made durable after the swap", "-c:e", [](auto& fs) { fs.failCalls(Step::kSyncDirectory); },
+       both, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("GAME.NES", source);
+    PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
+    {
+      FaultyFileSystem faulty(posix);
+      c.setup(faulty);
+      ProgramOn program(faulty);
+      program.keys().type("y");
+      program.run({c.command, "game"});
+      EXPECT_TRUE(contains(program.screenText(), "Truncate the file? (y/n) y\nProgram aborted abnormally!"))
+          << program.screenText();
+    }
+    EXPECT_EQ(c.names, dir.names());
+    EXPECT_TRUE((c.imageIsSource ? source : clean) == dir.read("GAME.NES"));
+    if (dir.exists("GAME.BAK")) {
+      EXPECT_TRUE(source == dir.read("GAME.BAK"));
+    }
+
+    ProgramOn again(posix);
+    again.keys().type("y");
+    again.run({"-c:e", "game"});
+    if (c.imageIsSource) {
+      EXPECT_TRUE(clean == dir.read("GAME.NES"));
+      EXPECT_TRUE(source == dir.read("GAME.BAK"));
+      EXPECT_EQ(both, dir.names());
+    }
+  }
+}
+
+TEST(RewriteFailure, WithoutHardLinksTheOldFileIsMovedAndCanBeLeftUnderTheBackupName) {
+  const Bytes source = makeImage({.footer = footer(8)});
+  const struct {
+    const char* what;
+    const char* diskName;
+    bool renamesFail;  // from the second one on
+    std::vector<std::string> names;
+  } cases[] = {
+      {"no failure", "GAME.NES", false, {"GAME.BAK", "GAME.NES"}},
+      {"no failure, the name on disk kept", "game.nes", false, {"GAME.BAK", "game.nes"}},
+      {"neither the rebuilt image nor the old file gets the name back", "GAME.NES", true, {"GAME.BAK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write(c.diskName, source);
+    dir.write("GAME.BAK", makeImage({.prgPages = 3}));
+    PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
+    FaultyFileSystem faulty(posix);
+    faulty.hardLinks = false;
+    if (c.renamesFail) faulty.failCalls(Step::kRename, 2);
+    ProgramOn program(faulty);
+    program.keys().type("y");
+    program.run({"-c:e", "game"});
+    EXPECT_EQ(c.renamesFail, contains(program.screenText(), "Program aborted abnormally!"));
+    EXPECT_EQ(c.names, dir.names());
+    EXPECT_TRUE(source == dir.read("GAME.BAK"));
+    if (!c.renamesFail) {
+      EXPECT_TRUE(makeImage({}) == dir.read(c.diskName));
+    }
+  }
+}
+
+TEST(RewriteFailure, DirectoryWhereTheBackupShouldGo) {
+  for (bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
+    TempDir dir;
+    const Bytes source = makeImage({.footer = footer(8)});
+    dir.write("GAME.NES", source);
+    std::filesystem::create_directory(dir / "GAME.BAK");
+    PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
+    FaultyFileSystem fs(posix);
+    fs.hardLinks = hardLinks;
+    ProgramOn program(fs);
+    program.keys().type("y");
+    program.run({"-c:e", "game"});
+    EXPECT_TRUE(contains(program.screenText(), "Program aborted abnormally!"));
+    EXPECT_TRUE(source == dir.read("GAME.NES"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "GAME.BAK"));
+    EXPECT_EQ((std::vector<std::string>{"GAME.BAK", "GAME.NES"}), dir.names());
+  }
+}
+
+// The real permissions of the host. Root may write anything, so the program
+// then runs in a child process as an unprivileged user.
+struct Outcome {
+  bool ran;
+  std::string screen;
+};
+
+Outcome runAsUnprivilegedUser(const TempDir& dir, const std::vector<std::string>& arguments,
+                              const std::string& keys) {
+  if (::geteuid() != 0) {
+    QuarvoRun run(dir.path());
+    run.keys().type(keys);
+    run.run(arguments);
+    return {true, run.screenText()};
+  }
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {false, "pipe failed"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
+    QuarvoRun run(dir.path());
+    run.keys().type(keys);
+    run.run(arguments);
+    const std::string screen = run.screenText();
+    for (std::size_t done = 0; done < screen.size();) {
+      const ssize_t put = ::write(pipeEnds[1], screen.data() + done, screen.size() - done);
+      if (put <= 0) ::_exit(101);
+      done += static_cast<std::size_t>(put);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string screen;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) screen.append(buffer, got);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, screen};
+}
+
+TEST(RewriteFailure, ReadOnlyImageAndUnwritableDirectoryOnTheHost) {
+  const Bytes clean = makeImage({});
+  const Bytes withFooter = concat({clean, footer(20)});
+  const Bytes withJunk = makeImage({.reserved = {0, 'J', 'U', 'N', 'K', 0, 0, 0}});
+  const Bytes withJunkAndFooter = makeImage({.reserved = {0, 'J', 'U', 'N', 'K', 0, 0, 0}, .footer = footer(20)});
+  const struct {
+    const char* what;
+    mode_t directoryMode;
+    mode_t imageMode;
+    Bytes image;
+    std::string keys;
+    Bytes expected;  // what the image holds afterwards
+  } cases[] = {
+      {"read-only image: footer", 0777, 0444, withFooter, "y", withFooter},
+      {"read-only image: junk", 0777, 0444, withJunk, "y", withJunk},
+      {"unwritable directory: footer", 0555, 0666, withFooter, "y", withFooter},
+      // The junk goes in place; the rebuild then fails.
+      {"unwritable directory: junk and footer", 0555, 0666, withJunkAndFooter, "yy", withFooter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("GAME.NES", c.image);
+    ASSERT_EQ(0, ::chmod((dir / "GAME.NES").c_str(), c.imageMode));
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), c.directoryMode));
+    const Outcome outcome = runAsUnprivilegedUser(dir, {"-c:e", "game"}, c.keys);
+    ::chmod(dir.path().c_str(), 0700);
+    ASSERT_TRUE(outcome.ran) << outcome.screen;
+    EXPECT_TRUE(contains(outcome.screen, "(y/n) y\nProgram aborted abnormally!")) << outcome.screen;
+    EXPECT_TRUE(c.expected == dir.read("GAME.NES"));
+    EXPECT_EQ(c.imageMode, permissionsOf(dir, "GAME.NES"));
+    EXPECT_EQ(std::vector<std::string>{"GAME.NES"}, dir.names());
+  }
+}
+
+}  // namespace
+}  // namespace quarvo::testing::repair

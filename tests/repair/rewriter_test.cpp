@@ -1,0 +1,149 @@
+// Every layout change the rewriter makes, driven through a Session the way the
+// duplicate and apply commands drive it, on real files.
+
+#include <gtest/gtest.h>
+
+#include "host/posix_file_system.h"
+#include "repair/faulty_file_system.h"
+#include "repair/repair_fixtures.h"
+#include "repair/rewriter.h"
+
+namespace quarvo::testing::repair {
+namespace {
+
+constexpr std::size_t kPrg = 16384;
+constexpr std::size_t kChr = 8192;
+
+// A session on an image in `dir`, its header decoded, as the dispatcher leaves it.
+class RewriteBench {
+ public:
+  RewriteBench(const TempDir& dir, const std::string& commandSwitch, FileSystem* fs = nullptr,
+               const std::string& name = "GAME.NES")
+      : posix_(PosixFileSystem::Options{dir.path().string(), {}}),
+        session_(console_, fs ? *fs : posix_, interpreter_) {
+    session_.commandSwitch = commandSwitch;
+    session_.fileNamePart = name;
+    session_.openCurrentImage();
+    session_.readHeader();
+  }
+  ~RewriteBench() { session_.closeImage(); }
+  Session& session() { return session_; }
+
+ private:
+  PosixFileSystem posix_;
+  VirtualClock clock_;
+  ScriptKeyboard keyboard_{clock_};
+  NullDisplay display_;
+  Console console_{display_, keyboard_, clock_};
+  BuiltinInterpreter interpreter_{posix_};
+  Session session_;
+};
+
+struct Layout {
+  int trainer;
+  int prgPages;
+  int chrPages;
+  bool dropFooter;
+};
+
+TEST(Rewriter, LayoutChanges) {
+  // Sources: byte 7 carries VS Unisystem and reserved bits, bytes 8-15 junk,
+  // both of which the rebuilt header must keep as they are.
+  const Bytes junk = {'J', 0, 'U', 0xFF, 'N', 0, 'K', 1};
+  const Bytes plain = makeImage({.prgPages = 1, .chrPages = 1, .mapper = 0x5A, .byte6Flags = 0x0B,
+                                 .byte7Low = 0x0F, .reserved = junk, .footer = footer(5)});
+  const Bytes trained = makeImage({.prgPages = 1, .chrPages = 1, .trainer = true, .mapper = 2, .footer = footer(5)});
+  const Bytes fourPrg = makeImage({.prgPages = 4, .chrPages = 1, .footer = footer(3)});
+  const Bytes twoChr = makeImage({.prgPages = 1, .chrPages = 2, .footer = footer(4)});
+  const Bytes noFooter = makeImage({.prgPages = 1, .chrPages = 1});
+  const Bytes cutShort = slice(makeImage({.prgPages = 2, .chrPages = 1}), 0, 16 + kPrg + 100);
+  const Bytes largest = makeImage({.prgPages = 255, .chrPages = 255, .trainer = true, .footer = footer(7)});
+  const std::size_t largestSize = 16 + 512 + 255 * kPrg + 255 * kChr;
+
+  const struct {
+    const char* what;
+    Bytes source;
+    Layout layout;
+    Bytes expected;
+  } cases[] = {
+      {"footer dropped", plain, {0, 1, 1, true}, slice(plain, 0, 16 + kPrg + kChr)},
+      {"trainer added as zeros", plain, {1, 1, 1, false},
+       concat({headerWith(plain, {{6, 0x0F | 0xA0}}), zeros(512), slice(plain, 16, plain.size() - 16)})},
+      {"trainer dropped", trained, {0, 1, 1, false},
+       concat({headerWith(trained, {{6, 0x20}}), slice(trained, 528, trained.size() - 528)})},
+      {"trainer kept, footer dropped", trained, {1, 1, 1, true}, slice(trained, 0, 528 + kPrg + kChr)},
+      {"PRG cut to the first pages", fourPrg, {0, 2, 1, false},
+       concat({headerWith(fourPrg, {{4, 2}}), slice(fourPrg, 16, 2 * kPrg), slice(fourPrg, 16 + 4 * kPrg, kChr + 3)})},
+      {"PRG extended with zero pages", noFooter, {0, 3, 1, false},
+       concat({headerWith(noFooter, {{4, 3}}), slice(noFooter, 16, kPrg), zeros(2 * kPrg), slice(noFooter, 16 + kPrg, kChr)})},
+      {"CHR cut", twoChr, {0, 1, 1, false},
+       concat({headerWith(twoChr, {{5, 1}}), slice(twoChr, 16, kPrg + kChr), footer(4)})},
+      {"CHR extended with zero pages", twoChr, {0, 1, 3, true},
+       concat({headerWith(twoChr, {{5, 3}}), slice(twoChr, 16, kPrg + 2 * kChr), zeros(kChr)})},
+      {"CHR to none", twoChr, {0, 1, 0, false},
+       concat({headerWith(twoChr, {{5, 0}}), slice(twoChr, 16, kPrg), footer(4)})},
+      {"PRG and CHR to none, trainer added", twoChr, {1, 0, 0, false},
+       concat({headerWith(twoChr, {{4, 0}, {5, 0}, {6, 0x04}}), zeros(512), footer(4)})},
+      {"short source: the missing bytes as zeros", cutShort, {0, 2, 1, true},
+       concat({cutShort, zeros(kPrg - 100 + kChr)})},
+      {"largest layout", largest, {1, 255, 255, true}, slice(largest, 0, largestSize)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("GAME.NES", c.source);
+    {
+      RewriteBench bench(dir, "C");
+      rewriteImage(bench.session(), c.layout.trainer, c.layout.prgPages, c.layout.chrPages, c.layout.dropFooter);
+      ASSERT_TRUE(bench.session().image);
+      EXPECT_EQ(c.expected.size(), bench.session().image->length());  // the rebuilt image is open
+    }
+    EXPECT_TRUE(c.expected == dir.read("GAME.NES"));
+    EXPECT_TRUE(c.source == dir.read("GAME.BAK"));
+    EXPECT_EQ((std::vector<std::string>{"GAME.BAK", "GAME.NES"}), dir.names());
+  }
+}
+
+TEST(Rewriter, UnchangedLayoutTouchesNothing) {
+  TempDir dir;
+  const Bytes image = makeImage({.prgPages = 2, .chrPages = 1, .footer = footer(100)});
+  dir.write("GAME.NES", image);
+  PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
+  FaultyFileSystem untouchable(posix);
+  for (Step step : {Step::kCreate, Step::kLink, Step::kRename, Step::kRemove, Step::kSyncDirectory}) {
+    untouchable.failCalls(step);
+  }
+  RewriteBench bench(dir, "C", &untouchable);
+  RomImage* before = bench.session().image.get();
+  rewriteImage(bench.session(), 0, 2, 1, false);
+  EXPECT_EQ(before, bench.session().image.get());
+  EXPECT_EQ(image.size(), bench.session().image->length());
+  EXPECT_EQ(std::vector<std::string>{"GAME.NES"}, dir.names());
+}
+
+TEST(Rewriter, BackupNameReplacesTheLastThreeCharacters) {
+  const struct {
+    const char* image;
+    const char* backup;
+  } cases[] = {
+      {"GAME.NES", "GAME.BAK"},
+      {"GAME.NS", "GAMEBAK"},
+      {"A.B", "BAK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    TempDir dir;
+    const Bytes source = makeImage({.footer = footer(1)});
+    dir.write(c.image, source);
+    {
+      RewriteBench bench(dir, "C", nullptr, c.image);
+      rewriteImage(bench.session(), 0, 1, 1, true);
+    }
+    EXPECT_EQ(makeImage({}), dir.read(c.image));
+    EXPECT_EQ(source, dir.read(c.backup));
+    EXPECT_EQ(2u, dir.names().size());
+  }
+}
+
+}  // namespace
+}  // namespace quarvo::testing::repair
