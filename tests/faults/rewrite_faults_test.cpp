@@ -105,7 +105,10 @@ void expectSoundAfterFailure(const RebuildCase& c, const TempDir& dir, const Fai
     EXPECT_EQ("old", backup);
   } else {
     EXPECT_EQ("old", image);
-    EXPECT_TRUE(backup == before.label || backup == "old") << "the backup is " << backup;
+    // Without hard links the old file went to the backup name and back, and
+    // the earlier backup, replaced on the way, is gone.
+    const bool movedAndBack = !c.hardLinks && backup == "missing";
+    EXPECT_TRUE(backup == before.label || backup == "old" || movedAndBack) << "the backup is " << backup;
   }
   // A file system that has gone away cannot clear the working files up either.
   std::vector<std::string> strays = namesBesides(dir, {"GAME.NES", "GAME.BAK", kTemporary});
