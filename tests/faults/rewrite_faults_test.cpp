@@ -27,45 +27,56 @@ Bytes cat(std::initializer_list<Bytes> pieces) {
 
 Bytes header(int prgPages, int chrPages) { return {'N', 'E', 'S', 0x1A, std::uint8_t(prgPages), std::uint8_t(chrPages), 0x21, 0x10, 0, 0, 0, 0, 0, 0, 0, 0}; }
 
-// An image whose two PRG pages are the same, and what the duplicate cut makes
-// of it: one PRG page, the CHR page and the footer moved up behind it.
 const Bytes kPrgPage = pattern(16384, 1);
 const Bytes kChrPage = pattern(8192, 2);
 const Bytes kFooter = pattern(300, 3);
-const Bytes kOldImage = cat({header(2, 1), kPrgPage, kPrgPage, kChrPage, kFooter});
-const Bytes kNewImage = cat({header(1, 1), kPrgPage, kChrPage, kFooter});
 const Bytes kEarlierBackup = pattern(1000, 4);
+
+// An image whose two PRG pages are the same, and what the duplicate cut makes
+// of it: one PRG page, the CHR page and the footer moved up behind it.
+const Bytes kDuplicated = cat({header(2, 1), kPrgPage, kPrgPage, kChrPage, kFooter});
+const Bytes kCut = cat({header(1, 1), kPrgPage, kChrPage, kFooter});
+// An image with a footer, and the same without it.
+const Bytes kWithFooter = cat({header(1, 1), kPrgPage, kChrPage, kFooter});
+const Bytes kTruncated = cat({header(1, 1), kPrgPage, kChrPage});
 
 struct RebuildCase {
   const char* label;
   const char* command;
+  const char* keys;
   bool hardLinks;
   bool earlierFiles;  // a backup and a temporary file from an earlier run lie there
+  const Bytes* oldImage;
+  const Bytes* newImage;
 };
 
 void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.label; }
 
 const RebuildCase kRebuilds[] = {
-    {"with a backup", "-d:a", true, false},
-    {"with a backup on a file system without hard links", "-d:a", false, false},
-    {"replacing an earlier backup and temporary file", "-d:a", true, true},
-    {"the same without hard links", "-d:a", false, true},
-    {"without a backup", "-d:ab", true, false},
-    {"without a backup, earlier files there", "-d:ab", true, true},
+    {"duplicates cut with a backup", "-d:a", "", true, false, &kDuplicated, &kCut},
+    {"duplicates cut without hard links", "-d:a", "", false, false, &kDuplicated, &kCut},
+    {"duplicates cut over an earlier backup and temporary file", "-d:a", "", true, true, &kDuplicated, &kCut},
+    {"the same without hard links", "-d:a", "", false, true, &kDuplicated, &kCut},
+    {"duplicates cut without a backup", "-d:ab", "", true, false, &kDuplicated, &kCut},
+    {"duplicates cut without a backup, earlier files there", "-d:ab", "", true, true, &kDuplicated, &kCut},
+    {"footer truncated with a backup", "-c:e", "y", true, false, &kWithFooter, &kTruncated},
+    {"footer truncated without hard links", "-c:e", "y", false, true, &kWithFooter, &kTruncated},
+    {"footer truncated over an earlier backup", "-c:e", "y", true, true, &kWithFooter, &kTruncated},
+    {"footer truncated without a backup", "-c:eb", "y", true, false, &kWithFooter, &kTruncated},
 };
 
 Scenario scenarioFor(const RebuildCase& c) {
   return Scenario{
       .setUp =
           [c](const TempDir& dir) {
-            dir.write("GAME.NES", kOldImage);
+            dir.write("GAME.NES", *c.oldImage);
             if (c.earlierFiles) {
               dir.write("GAME.BAK", kEarlierBackup);
               dir.write(kTemporary, pattern(77, 5));
             }
           },
       .arguments = {c.command, "GAME.NES"},
-      .keys = "",
+      .keys = c.keys,
       .hardLinks = c.hardLinks,
   };
 }
@@ -75,9 +86,9 @@ bool makesBackup(const RebuildCase& c) { return std::string(c.command).find('b')
 // What an undisturbed run leaves: the new image, the old one as its backup
 // (or the backup as it was, with B), and no working file.
 void expectFinished(const RebuildCase& c, const TempDir& dir) {
-  EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"old", kOldImage}, {"new", kNewImage}}));
+  EXPECT_EQ("new", versionOf(dir, "GAME.NES", {{"old", *c.oldImage}, {"new", *c.newImage}}));
   if (makesBackup(c)) {
-    EXPECT_EQ("old", versionOf(dir, "GAME.BAK", {{"old", kOldImage}}));
+    EXPECT_EQ("old", versionOf(dir, "GAME.BAK", {{"old", *c.oldImage}}));
   } else if (c.earlierFiles) {
     EXPECT_EQ("earlier", versionOf(dir, "GAME.BAK", {{"earlier", kEarlierBackup}}));
   }
@@ -92,10 +103,10 @@ void expectSoundAfterFailure(const RebuildCase& c, const TempDir& dir, const Fai
   SCOPED_TRACE(failed.description);
   if (!endedInError(failed)) return expectFinished(c, dir);
 
-  const std::vector<Version> images = {{"old", kOldImage}, {"new", kNewImage}};
+  const std::vector<Version> images = {{"old", *c.oldImage}, {"new", *c.newImage}};
   const std::string image = versionOf(dir, "GAME.NES", images);
   const Version before = c.earlierFiles ? Version{"earlier", kEarlierBackup} : Version{"none", std::nullopt};
-  const std::string backup = versionOf(dir, "GAME.BAK", {before, {"old", kOldImage}});
+  const std::string backup = versionOf(dir, "GAME.BAK", {before, {"old", *c.oldImage}});
   if (image == "missing" && !c.hardLinks && sticky) {
     EXPECT_EQ("old", backup);
   } else if (!makesBackup(c)) {
