@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -58,6 +59,12 @@ void forEveryFailure(const Scenario& scenario,
     scenario.setUp(dir);
     check(dir, runWithFailure(scenario, dir, n, total, errorClass, sticky));
   }
+}
+
+std::string caseName(const std::string& label) {
+  std::string name;
+  for (char c : label) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }
 
 std::string versionOf(const TempDir& dir, const std::string& name, const std::vector<Version>& versions) {

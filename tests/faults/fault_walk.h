@@ -56,6 +56,9 @@ void forEveryFailure(const Scenario& scenario,
                      const std::function<void(const TempDir&, const FailedRun&)>& check,
                      FsErrorClass errorClass = FsErrorClass::kOther, bool sticky = false);
 
+// A test case's label as a gtest name: letters and digits, "_" for the rest.
+std::string caseName(const std::string& label);
+
 // A version a file may be in: its label and its bytes (nullopt: no file).
 struct Version {
   std::string label;

@@ -56,9 +56,7 @@ TEST_P(LeftoverWorkingFiles, AreClearedAwayByTheNextRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LeftoverWorkingFiles, ::testing::ValuesIn(kCases), [](const auto& info) {
-  return info.param.label[2] == 'j' ? std::string("Join") : std::string("Split");
-});
+INSTANTIATE_TEST_SUITE_P(Faults, LeftoverWorkingFiles, ::testing::ValuesIn(kCases), [](const auto& info) { return caseName(info.param.label); });
 
 // A target that bears the working file's own name is never taken for a
 // leftover: it keeps its bytes unless a complete new image replaces it.

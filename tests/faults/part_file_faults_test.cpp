@@ -188,11 +188,7 @@ TEST_P(JoinFaults, EveryFailingStepLeavesTheOldTargetOrTheWholeNewOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, JoinFaults, ::testing::ValuesIn(kJoins), [](const auto& info) {
-  std::string name;
-  for (char ch : std::string(info.param.label)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Faults, JoinFaults, ::testing::ValuesIn(kJoins), [](const auto& info) { return caseName(info.param.label); });
 
 // ---- Apply a trainer -----------------------------------------------------
 

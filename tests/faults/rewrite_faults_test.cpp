@@ -167,11 +167,7 @@ TEST_P(RebuildFaults, AFileSystemThatGoesAwayLeavesTheImageWhole) {
   }, FsErrorClass::kOther, /*sticky=*/true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, RebuildFaults, ::testing::ValuesIn(kRebuilds), [](const auto& info) {
-  std::string name;
-  for (char ch : std::string(info.param.label)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Faults, RebuildFaults, ::testing::ValuesIn(kRebuilds), [](const auto& info) { return caseName(info.param.label); });
 
 }  // namespace
 }  // namespace quarvo::testing
