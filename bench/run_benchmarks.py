@@ -10,7 +10,6 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -20,16 +19,34 @@ CHR_PAGE = 8192
 MIB = 1024 * 1024
 
 
-def run_measured(argv, cwd, stdin=subprocess.DEVNULL, shell=False):
-    """Runs a command; returns (seconds, peak RSS in KiB)."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(argv, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, shell=shell)
-    _, status, usage = os.wait4(proc.pid, 0)
-    elapsed = time.perf_counter() - start
+def run_measured(argv, cwd, stdin_path=None, shell=False):
+    """Runs a command; returns (seconds, peak RSS in KiB).
+
+    The peak comes from GNU time: a child of this interpreter would report the
+    interpreter's own memory, which it shares until the exec.
+    """
+    if shell:
+        argv = ["/bin/sh", "-c", argv]
+    peak_file = os.path.join(tempfile.gettempdir(), f"quarvo-bench-peak-{os.getpid()}")
+    argv = ["/usr/bin/time", "-f", "%M", "-o", peak_file] + list(argv)
+    actions = [(os.POSIX_SPAWN_OPEN, 0, stdin_path or "/dev/null", os.O_RDONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 1, "/dev/null", os.O_WRONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0)]
+    previous = os.getcwd()
+    os.chdir(cwd)
+    try:
+        start = time.perf_counter()
+        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
+        _, status, _ = os.wait4(pid, 0)
+        elapsed = time.perf_counter() - start
+    finally:
+        os.chdir(previous)
     if os.waitstatus_to_exitcode(status) not in (0, 1):
         raise RuntimeError(f"{argv} failed with status {status}")
-    return elapsed, usage.ru_maxrss
+    with open(peak_file) as f:
+        peak = int(f.read().split()[-1])
+    os.remove(peak_file)
+    return elapsed, peak
 
 
 def write_pattern(path, size, seed, block=4 * MIB):
@@ -73,12 +90,7 @@ def median_runs(prepare, argv, cwd, runs, stdin_path=None, shell=False):
     times, peaks = [], []
     for _ in range(runs):
         prepare()
-        stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
-        try:
-            elapsed, peak = run_measured(argv, cwd, stdin=stdin, shell=shell)
-        finally:
-            if stdin_path:
-                stdin.close()
+        elapsed, peak = run_measured(argv, cwd, stdin_path=stdin_path, shell=shell)
         times.append(elapsed)
         peaks.append(peak)
     return statistics.median(times), max(peaks)

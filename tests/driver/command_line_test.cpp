@@ -165,14 +165,19 @@ TEST_F(OneFileRun, DuplicatesCommandStartsWithTheFileAndPageLines) {
 }
 
 // The editor, the split and the join get the file without a header display
-// of the dispatcher's own; J does not even test that the file exists.
+// of the dispatcher's own; J does not even test that the file exists and
+// reports the missing part instead.
 TEST_F(OneFileRun, OtherCommandsShowNoHeaderOfTheirOwn) {
-  for (const char* command : {"-e", "-s", "-j", "-j:h"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-e", "MISSING.NES: File not found!"},
+      {"-s", "MISSING.NES: File not found!"},
+      {"-j", "MISSING.PRG not found!"},
+      {"-j:h", "MISSING.HDR not found!"},
+  };
+  for (const auto& [command, message] : cases) {
     QuarvoRun run(dir.path());
     run.run({command, "missing"});
-    EXPECT_NE(kCurrentGame, run.row(3)) << command;
-    EXPECT_EQ(std::string(command).rfind("-j", 0) == 0 ? "" : "MISSING.NES: File not found!", run.row(3))
-        << command;
+    EXPECT_EQ(message, run.row(3)) << command;
   }
 }
 
