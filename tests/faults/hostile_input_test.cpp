@@ -134,6 +134,22 @@ TEST(HostileInput, ASparseImageOverFourGigabytesShowsItsWholeSize) {
   EXPECT_EQ(std::vector<std::string>{"GAME.NES"}, dir.names());
 }
 
+// Truncating the footer of such a file: the rebuilt image is its first
+// bytes, the backup the whole file. Only 24 KiB are written.
+TEST(HostileInput, ASparseImageOverFourGigabytesLosesExactlyItsFooter) {
+  TempDir dir;
+  const Bytes image = makeImage({.prgPages = 1, .chrPages = 1});
+  dir.write("GAME.NES", image);
+  const std::uint64_t size = image.size() + (std::uint64_t{1} << 32) + 100;
+  fs::resize_file(dir / "GAME.NES", size);
+  QuarvoRun run(dir.path());
+  run.keys().type("y");
+  EXPECT_EQ(0, run.run({"-c:e", "GAME.NES"})) << run.transcript();
+  EXPECT_EQ(image, dir.read("GAME.NES"));
+  EXPECT_EQ(size, fs::file_size(dir / "GAME.BAK"));
+  EXPECT_EQ((std::vector<std::string>{"GAME.BAK", "GAME.NES"}), dir.names());
+}
+
 // Where the image cannot be rebuilt: the truncation the user asked for ends
 // with the error outcome, and the image stays as it was, with nothing beside it.
 struct Unwritable {
