@@ -1,6 +1,8 @@
 #include "driver/file_walk.h"
 
 #include <array>
+#include <exception>
+#include <utility>
 
 namespace quarvo {
 namespace {
@@ -38,18 +40,33 @@ int countLines(File& file) {
   return lines;
 }
 
-// Runs a listing command and opens its output. Returns nothing (the listing
-// deleted) when it is empty; otherwise sets `count` to its lines.
-std::unique_ptr<File> makeListing(Session& session, Command command, const std::string& name, int& count) {
-  session.interpreter.run(command);
-  auto listing = session.fs.openForReading(name);
-  if (listing->length() == 0) {
-    listing->close();
-    session.fs.remove(name);
-    return nullptr;
+// Deletes a listing whatever state it is in; the file may not be there at all.
+void removeListing(Session& session, const char* name) {
+  try {
+    if (session.fs.stat(name).kind != FileInfo::Kind::kMissing) session.fs.remove(name);
+  } catch (const FsError&) {
+    // The failure that brought us here is the one to report.
   }
-  count = countLines(*listing);
-  return listing;
+}
+
+// Runs a listing command and opens its output. Returns nothing (the listing
+// deleted) when it is empty; otherwise sets `count` to its lines. When the
+// command or the reading fails, no listing is left behind.
+std::unique_ptr<File> makeListing(Session& session, const Command& command, const char* name, int& count) {
+  try {
+    session.interpreter.run(command);
+    auto listing = session.fs.openForReading(name);
+    if (listing->length() == 0) {
+      listing->close();
+      session.fs.remove(name);
+      return nullptr;
+    }
+    count = countLines(*listing);
+    return listing;
+  } catch (...) {
+    removeListing(session, name);
+    throw;
+  }
 }
 
 void dropListing(Session& session, std::unique_ptr<File>& listing, const char* name) {
@@ -59,8 +76,32 @@ void dropListing(Session& session, std::unique_ptr<File>& listing, const char* n
   session.fs.remove(name);
 }
 
-// "C:\ROMS\A?" -> parent "C:\ROMS", pattern "A?"; "\A?" -> "\", "A?".
-DirectoryListingCommand directoryListingParts(const std::string& directory) {
+// Takes the next line of a listing. A listing that cannot be read is given up
+// (closed, deleted, nothing left in it) before the failure goes on, so the
+// walk cannot come back to it.
+std::string takeLine(Session& session, std::unique_ptr<File>& listing, std::uint64_t& offset, int& left,
+                     const char* name) {
+  try {
+    std::string line = readLine(*listing, offset);
+    if (--left == 0) dropListing(session, listing, name);
+    return line;
+  } catch (...) {
+    left = 0;
+    listing.reset();
+    removeListing(session, name);
+    throw;
+  }
+}
+
+// The directory part of the command line, without its trailing backslash,
+// as the parent to search and the last component that holds the wildcard:
+// "C:\ROMS\A?\" -> "C:\ROMS", "A?"; "\A?\" -> "\", "A?"; "A?\" -> "", "A?".
+DirectoryListingCommand directoryListingParts(const std::string& directoryPart) {
+  if (directoryPart.empty() || directoryPart.back() != '\\') {
+    // A wildcard in the drive letter ("?:"): no directory has such a name.
+    return {"", directoryPart, kDirectoryListingName};
+  }
+  const std::string directory = directoryPart.substr(0, directoryPart.size() - 1);
   const std::size_t slash = directory.find_last_of('\\');
   if (slash == std::string::npos) {
     const bool drive = directory.size() >= 2 && directory[1] == ':';
@@ -78,8 +119,8 @@ Next walkFiles(Session& session) {
   walk.directoriesLeft = 0;
   if (hasWildcard(session.directoryPart)) {
     const std::string directory = session.directoryPart.substr(0, session.directoryPart.size() - 1);
-    Command command{"DIR " + directory + "/AD/ON/B/S>" + kDirectoryListingName,
-                    directoryListingParts(directory)};
+    const Command command{"DIR " + directory + "/AD/ON/B/S>" + kDirectoryListingName,
+                          directoryListingParts(session.directoryPart)};
     walk.directoryListing = makeListing(session, command, kDirectoryListingName, walk.directoriesLeft);
     walk.directoryListingOffset = 0;
     if (!walk.directoryListing) {
@@ -93,13 +134,14 @@ Next walkFiles(Session& session) {
 Next nextDirectory(Session& session) {
   WalkState& walk = session.walk;
   if (walk.directoriesLeft > 0) {
-    session.directoryPart = readLine(*walk.directoryListing, walk.directoryListingOffset) + "\\";
-    if (--walk.directoriesLeft == 0) dropListing(session, walk.directoryListing, kDirectoryListingName);
+    session.directoryPart = takeLine(session, walk.directoryListing, walk.directoryListingOffset,
+                                     walk.directoriesLeft, kDirectoryListingName) +
+                            "\\";
   }
   walk.filesLeft = 0;
   if (hasWildcard(walk.fileNamePattern)) {
-    Command command{"DIR " + session.directoryPart + walk.fileNamePattern + "/ON/B>" + kFileListingName,
-                    FileListingCommand{session.directoryPart, walk.fileNamePattern, kFileListingName}};
+    const Command command{"DIR " + session.directoryPart + walk.fileNamePattern + "/ON/B>" + kFileListingName,
+                          FileListingCommand{session.directoryPart, walk.fileNamePattern, kFileListingName}};
     walk.fileListing = makeListing(session, command, kFileListingName, walk.filesLeft);
     walk.fileListingOffset = 0;
     if (!walk.fileListing) return walk.directoriesLeft > 0 ? Next::kDirectory : Next::kComplete;
@@ -110,12 +152,12 @@ Next nextDirectory(Session& session) {
 void nextFile(Session& session) {
   WalkState& walk = session.walk;
   if (walk.filesLeft > 0) {
-    std::string name = readLine(*walk.fileListing, walk.fileListingOffset);
+    std::string name =
+        takeLine(session, walk.fileListing, walk.fileListingOffset, walk.filesLeft, kFileListingName);
     for (char& c : name) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
     session.fileNamePart = name;
-    if (--walk.filesLeft == 0) dropListing(session, walk.fileListing, kFileListingName);
   } else {
     session.fileNamePart = walk.fileNamePattern;
   }
@@ -123,9 +165,18 @@ void nextFile(Session& session) {
 
 void abandonWalk(Session& session) {
   WalkState& walk = session.walk;
-  dropListing(session, walk.fileListing, kFileListingName);
-  dropListing(session, walk.directoryListing, kDirectoryListingName);
   walk.filesLeft = walk.directoriesLeft = 0;
+  // Both listings go even when the first cannot; the first failure is reported.
+  std::exception_ptr failure;
+  for (auto [listing, name] : {std::pair{&walk.fileListing, kFileListingName},
+                               std::pair{&walk.directoryListing, kDirectoryListingName}}) {
+    try {
+      dropListing(session, *listing, name);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace quarvo

@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include "console/cp437.h"
 #include "driver/command_line.h"
 #include "driver/completion.h"
 #include "driver/dispatch.h"
@@ -10,11 +11,13 @@
 namespace quarvo {
 namespace {
 
+// The arguments come in UTF-8; the program's names are CP437, like the names
+// the file system hands over, so "été.nes" finds the file it names.
 std::string joinArguments(const std::vector<std::string>& arguments) {
   std::string tail;
   for (const auto& argument : arguments) {
     if (!tail.empty()) tail += ' ';
-    tail += argument;
+    tail += utf8ToCp437(argument).value_or(argument);
   }
   return tail;
 }

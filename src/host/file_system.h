@@ -40,7 +40,8 @@ struct FileInfo {
 
 struct DirectoryEntry {
   std::string name;  // the name in the program's character set (CP437)
-  bool isDirectory = false;
+  bool isDirectory = false;  // a directory, or a link to one
+  bool isLink = false;       // a symbolic link (a walk does not descend through it)
 };
 
 class FileSystem {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +31,18 @@ FsError fsErrorFromErrno(int err, const std::string& what) {
 
 namespace {
 
+// The last component of a path that has been resolved already: when it is
+// missing the file is missing, which is no missing directory.
+FsError fileErrorFromErrno(int err, const std::string& what) {
+  if (err == ENOENT) return FsError(FsErrorClass::kOther, what + ": no such file");
+  return fsErrorFromErrno(err, what);
+}
+
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
@@ -40,13 +50,20 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
                     [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
 }
 
+// Wildcards and control characters (DEL included) make a name unusable.
 void checkName(const std::string& path) {
   for (unsigned char c : path) {
-    if (c == '*' || c == '?' || c < 0x20) {
+    if (c == '*' || c == '?' || c < 0x20 || c == 0x7F) {
       throw FsError(FsErrorClass::kBadFileName, "bad file name: " + path);
     }
   }
 }
+
+std::string joinHost(const std::string& parent, const std::string& name) {
+  return (!parent.empty() && parent.back() == '/') ? parent + name : parent + "/" + name;
+}
+
+bool isAccessRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY; }
 
 class PosixFile final : public File {
  public:
@@ -80,6 +97,8 @@ class PosixFile final : public File {
         if (errno == EINTR) continue;
         throw fsErrorFromErrno(errno, "write " + name_);
       }
+      // No progress and no error: the disk takes nothing more.
+      if (put == 0) throw FsError(FsErrorClass::kOther, "write " + name_ + ": nothing written");
       done += static_cast<std::size_t>(put);
     }
   }
@@ -109,19 +128,55 @@ class PosixFile final : public File {
   std::string name_;
 };
 
-// Opens with O_NONBLOCK so that a FIFO cannot hang the program, and accepts
-// regular files only.
-int openRegular(const std::string& host, int flags) {
-  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+// Anything but a plain file (a directory, a FIFO, a device) is refused
+// before it is opened: opening a FIFO could block and opening a device can
+// act on it.
+void refuseIfNotPlain(const std::string& host) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw FsError(FsErrorClass::kAccess, "not a file: " + host);
+  } else if (errno != ENOENT) {
+    throw fsErrorFromErrno(errno, "open " + host);
+  }
+}
+
+// Opens an existing name. O_NONBLOCK keeps a FIFO that was swapped in after
+// the check from hanging the program; what turns out not to be a plain file
+// is closed again. Returns -1 with errno set when the open fails.
+int openExisting(const std::string& host, int flags) {
+  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-    return -1;
+    throw FsError(FsErrorClass::kAccess, "not a file: " + host);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+// Creates a missing file; never through a link planted at its name.
+int createNew(const std::string& host, int flags, mode_t mode) {
+  return ::open(host.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+// The entry's kind from the directory itself where the file system says it,
+// so that listing a large tree costs no look-up per plain file.
+DirectoryEntry entryOf(const std::string& directory, const dirent& entry) {
+  DirectoryEntry result{PosixFileSystem::nameFromHost(entry.d_name), entry.d_type == DT_DIR, entry.d_type == DT_LNK};
+  if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
+    const std::string full = joinHost(directory, entry.d_name);
+    struct stat st {};
+    result.isLink = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    result.isDirectory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  return result;
+}
+
+FileInfo::Kind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileInfo::Kind::kRegular;
+  if (S_ISDIR(mode)) return FileInfo::Kind::kDirectory;
+  return FileInfo::Kind::kOther;
 }
 
 }  // namespace
@@ -138,7 +193,9 @@ PosixFileSystem::Options PosixFileSystem::optionsFromEnvironment(std::string cur
   return options;
 }
 
-PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options)) {}
+PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options)) {
+  if (options_.currentDirectory.empty()) options_.currentDirectory = ".";
+}
 
 std::string PosixFileSystem::nameFromHost(const std::string& hostName) {
   if (auto cp437 = utf8ToCp437(hostName)) return *cp437;
@@ -156,14 +213,24 @@ std::string PosixFileSystem::nameToHost(const std::string& name) {
 
 std::string PosixFileSystem::resolveComponent(const std::string& parent, const std::string& name,
                                               bool mustExist) const {
-  if (name == "." || name == "..") return parent + "/" + name;
-  const std::string exact = parent + "/" + nameToHost(name);
-  struct stat st {};
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
-  if (errno == ENOTDIR) throw fsErrorFromErrno(errno, parent);
+  if (name == "." || name == "..") return joinHost(parent, name);
+  // An exact match is a host entry whose name, as the program sees it, is this
+  // very name: first the name as it would be created, then its raw bytes (a
+  // host name that was not UTF-8 keeps its bytes).
+  const std::string created = nameToHost(name);
+  std::vector<std::string> candidates = {created};
+  if (name != created) candidates.push_back(name);
+  for (const std::string& candidate : candidates) {
+    const std::string host = joinHost(parent, candidate);
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) == 0) {
+      if (nameFromHost(candidate) == name) return host;
+    } else if (errno != ENOENT) {
+      throw fsErrorFromErrno(errno, host);
+    }
+  }
   std::vector<std::string> matches;
-  // An empty parent is the root ("/" + name).
-  if (DIR* dir = ::opendir(parent.empty() ? "/" : parent.c_str())) {
+  if (DIR* dir = ::opendir(parent.c_str())) {
     while (dirent* entry = ::readdir(dir)) {
       const std::string host = entry->d_name;
       if (host != "." && host != ".." && sameIgnoringCase(nameFromHost(host), name)) {
@@ -174,26 +241,29 @@ std::string PosixFileSystem::resolveComponent(const std::string& parent, const s
   } else if (errno == ENOENT || errno == ENOTDIR) {
     throw FsError(FsErrorClass::kPathNotFound, "path not found: " + parent);
   }
-  if (!matches.empty()) return parent + "/" + *std::min_element(matches.begin(), matches.end());
-  if (mustExist) throw FsError(FsErrorClass::kPathNotFound, "path not found: " + exact);
-  return exact;
+  // Names that differ only in case: the first in byte order is taken, so that
+  // the same name always finds the same file.
+  if (!matches.empty()) return joinHost(parent, *std::min_element(matches.begin(), matches.end()));
+  if (mustExist) throw FsError(FsErrorClass::kPathNotFound, "path not found: " + joinHost(parent, created));
+  return joinHost(parent, created);
 }
 
 std::string PosixFileSystem::hostPath(const std::string& path) const {
   checkName(path);
   std::size_t pos = 0;
-  std::string host = options_.currentDirectory;
-  const bool hasDrive = path.size() >= 2 && path[1] == ':' &&
-                        std::isalpha(static_cast<unsigned char>(path[0]));
+  const bool hasDrive = path.size() >= 2 && path[1] == ':' && isAsciiLetter(path[0]);
   if (hasDrive) pos = 2;
+  // Past the drive a colon would name a drive inside a path, or a stream.
+  if (path.find(':', pos) != std::string::npos) {
+    throw FsError(FsErrorClass::kBadFileName, "bad file name: " + path);
+  }
+  std::string host = options_.currentDirectory;
   if (pos < path.size() && isSeparator(path[pos])) {
-    host = "";
+    host = "/";
     if (hasDrive) {
       auto root = options_.driveRoots.find(asciiUpper(path[0]));
       if (root != options_.driveRoots.end()) host = root->second;
     }
-  } else if (path.find(':', pos) != std::string::npos) {
-    throw FsError(FsErrorClass::kBadFileName, "bad file name: " + path);
   }
   std::vector<std::string> components;
   std::string current;
@@ -205,7 +275,6 @@ std::string PosixFileSystem::hostPath(const std::string& path) const {
       current.push_back(path[i]);
     }
   }
-  if (components.empty()) return host.empty() ? "/" : host;
   for (std::size_t i = 0; i < components.size(); ++i) {
     host = resolveComponent(host, components[i], i + 1 < components.size());
   }
@@ -217,48 +286,62 @@ FileInfo PosixFileSystem::stat(const std::string& path) {
   struct stat st {};
   FileInfo info;
   if (::stat(host.c_str(), &st) != 0) {
+    // A missing name (or a link to nothing) is simply missing.
     if (errno == ENOENT) return info;
     throw fsErrorFromErrno(errno, host);
   }
   info.size = static_cast<std::uint64_t>(st.st_size);
   info.permissions = st.st_mode & 07777;
-  info.kind = S_ISREG(st.st_mode)   ? FileInfo::Kind::kRegular
-              : S_ISDIR(st.st_mode) ? FileInfo::Kind::kDirectory
-                                    : FileInfo::Kind::kOther;
+  info.kind = kindOf(st.st_mode);
   return info;
 }
 
 std::unique_ptr<File> PosixFileSystem::openForBytes(const std::string& path) {
   const std::string host = hostPath(path);
-  int fd = openRegular(host, O_RDWR | O_CREAT);
-  bool writable = true;
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = openRegular(host, O_WRONLY | O_CREAT);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    fd = openRegular(host, O_RDONLY);
-    writable = false;
+  refuseIfNotPlain(host);
+  struct Mode {
+    int flags;
+    bool writable;
+  };
+  static constexpr std::array<Mode, 3> kModes = {{{O_RDWR, true}, {O_WRONLY, true}, {O_RDONLY, false}}};
+  int firstRefusal = 0;
+  for (const Mode& mode : kModes) {
+    int fd = openExisting(host, mode.flags);
+    if (fd < 0 && errno == ENOENT) {
+      fd = createNew(host, mode.flags, 0666);
+      if (fd < 0 && errno == EEXIST) {
+        // Something appeared at the name: a link to nowhere, or a race.
+        throw FsError(FsErrorClass::kAccess, "open " + host + ": a link or a new file in the way");
+      }
+    }
+    if (fd >= 0) return std::make_unique<PosixFile>(fd, mode.writable, host);
+    if (!isAccessRefusal(errno)) throw fileErrorFromErrno(errno, "open " + host);
+    if (firstRefusal == 0) firstRefusal = errno;
   }
-  if (fd < 0) throw fsErrorFromErrno(errno, "open " + host);
-  return std::make_unique<PosixFile>(fd, writable, host);
+  // The first refusal says most (the write access that was asked for).
+  throw fsErrorFromErrno(firstRefusal, "open " + host);
 }
 
 std::unique_ptr<File> PosixFileSystem::openForReading(const std::string& path) {
   const std::string host = hostPath(path);
-  const int fd = openRegular(host, O_RDONLY);
-  if (fd < 0) throw fsErrorFromErrno(errno, "open " + host);
+  refuseIfNotPlain(host);
+  const int fd = openExisting(host, O_RDONLY);
+  if (fd < 0) throw fileErrorFromErrno(errno, "open " + host);
   return std::make_unique<PosixFile>(fd, false, host);
 }
 
 std::unique_ptr<File> PosixFileSystem::createExclusive(const std::string& path, std::uint32_t permissions) {
   const std::string host = hostPath(path);
-  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = createNew(host, O_RDWR, 0600);
   if (fd < 0) throw fsErrorFromErrno(errno, "create " + host);
-  ::fchmod(fd, permissions & 07777);
+  // Some file systems keep no modes; the file is usable all the same.
+  (void)::fchmod(fd, permissions & 07777);
   return std::make_unique<PosixFile>(fd, true, host);
 }
 
 void PosixFileSystem::remove(const std::string& path) {
   const std::string host = hostPath(path);
-  if (::unlink(host.c_str()) != 0) throw fsErrorFromErrno(errno, "delete " + host);
+  if (::unlink(host.c_str()) != 0) throw fileErrorFromErrno(errno, "delete " + host);
 }
 
 std::string PosixFileSystem::onDiskName(const std::string& path) {
@@ -276,7 +359,7 @@ void PosixFileSystem::rename(const std::string& from, const std::string& to) {
   const std::string hostFrom = hostPath(from);
   const std::string hostTo = hostPath(to);
   if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
-    throw fsErrorFromErrno(errno, "rename " + hostFrom + " to " + hostTo);
+    throw fileErrorFromErrno(errno, "rename " + hostFrom + " to " + hostTo);
   }
 }
 
@@ -287,7 +370,7 @@ bool PosixFileSystem::link(const std::string& from, const std::string& to) {
   if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK || errno == EXDEV) {
     return false;
   }
-  throw fsErrorFromErrno(errno, "link " + hostFrom + " to " + hostTo);
+  throw fileErrorFromErrno(errno, "link " + hostFrom + " to " + hostTo);
 }
 
 void PosixFileSystem::syncDirectoryOf(const std::string& path) {
@@ -303,18 +386,21 @@ void PosixFileSystem::syncDirectoryOf(const std::string& path) {
 }
 
 std::vector<DirectoryEntry> PosixFileSystem::list(const std::string& directory) {
-  const std::string host = directory.empty() ? options_.currentDirectory : hostPath(directory);
+  const std::string host = hostPath(directory);
   DIR* dir = ::opendir(host.c_str());
   if (!dir) throw fsErrorFromErrno(errno, "list " + host);
   std::vector<DirectoryEntry> entries;
-  while (dirent* entry = ::readdir(dir)) {
+  while (true) {
+    errno = 0;
+    dirent* entry = ::readdir(dir);
+    if (!entry) break;
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
-    struct stat st {};
-    const bool isDirectory = ::stat((host + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    entries.push_back({nameFromHost(name), isDirectory});
+    entries.push_back(entryOf(host, *entry));
   }
+  const int err = errno;
   ::closedir(dir);
+  if (err != 0) throw fsErrorFromErrno(err, "list " + host);
   return entries;
 }
 

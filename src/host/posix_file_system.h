@@ -4,12 +4,23 @@
 // Mapping: "\" and "/" both separate directories and a leading one is the
 // root. A drive "X:" followed by a separator is the host root, or the
 // directory that the environment variable QUARVO_DRIVE_X names; "X:NAME" is
-// NAME in the current directory. Each component is found by its exact name
-// first, otherwise case-insensitively (ASCII letters); when several names
-// differ only in case, the first in byte order wins. A name that does not
-// exist yet is created as the program spelt it. Host names are UTF-8: a name
-// whose every character exists in CP437 is shown in CP437, any other keeps
-// its bytes.
+// NAME in the current directory. Any other ":" makes a bad file name.
+//
+// Each component is found by its exact name first, otherwise
+// case-insensitively (ASCII letters). When several names differ only in
+// case and none is exact, the first in byte order wins (so "Game.nes" before
+// "game.nes"), the same file every time. A name that does not exist yet is
+// created as the program spelt it.
+//
+// Host names are UTF-8; the program's are CP437 bytes. A host name whose
+// every character exists in CP437 is shown in CP437 ("é" is byte 0x82);
+// any other keeps its bytes, and those bytes find it again. Should two host
+// names show as the same program name, the one in UTF-8 is found first.
+//
+// Errors: "*", "?" or a control character in a name is a bad file name; a
+// missing directory on the way is path not found; a directory, FIFO or
+// device opened as a file, and a write to a file that could only be opened
+// for reading, are the access error; everything else is another failure.
 
 #include <map>
 
@@ -40,12 +51,13 @@ class PosixFileSystem final : public FileSystem {
   void syncDirectoryOf(const std::string& path) override;
   std::vector<DirectoryEntry> list(const std::string& directory) override;
 
-  // The host path that a program name stands for. Throws kBadFileName for a
-  // name with "*", "?" or control characters and kPathNotFound for a missing
-  // directory on the way.
+  // The host path that a program name stands for (its last component need
+  // not exist). Throws kBadFileName for a name with "*", "?" or control
+  // characters and kPathNotFound for a missing directory on the way.
   std::string hostPath(const std::string& path) const;
 
-  // Names at the boundary: host bytes to the program's CP437 and back.
+  // Names at the boundary: host bytes to the program's CP437, and the host
+  // name that a new file of that program name gets.
   static std::string nameFromHost(const std::string& hostName);
   static std::string nameToHost(const std::string& name);
 

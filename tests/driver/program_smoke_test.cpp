@@ -23,5 +23,13 @@ TEST(ProgramSmoke, DefaultCommandShowsTheHeader) {
   EXPECT_EQ("1   Nintendo MMC1         many games", run.row(14));
 }
 
+TEST(ProgramSmoke, NonAsciiNameOnTheCommandLineFindsItsFile) {
+  TempDir dir;
+  dir.write("été.nes", makeImage({.prgPages = 1, .chrPages = 0}));
+  QuarvoRun run(dir.path());
+  EXPECT_EQ(0, run.run({"-c:eq", "été.nes"}));
+  EXPECT_EQ("Filename: éTé.NES (16400 Bytes in size)", run.row(3));
+}
+
 }  // namespace
 }  // namespace quarvo::testing

@@ -1,0 +1,21 @@
+#pragma once
+// Names as DIR compares and orders them.
+
+#include <string_view>
+
+namespace quarvo {
+
+// True when `name` matches `pattern`: "*" stands for any run of characters
+// (none included), "?" for exactly one, every other character for itself,
+// the letters a-z and A-Z either way. A name without a dot has an empty
+// extension, as a DOS name has: it also matches a pattern whose part after
+// the last dot is empty or all stars, when the part before matches it. So
+// "*.*" and "GAME.*" take README and GAME, "*." takes exactly the names
+// without a dot, and "A?" never takes "A".
+bool matchesWildcard(std::string_view pattern, std::string_view name);
+
+// Name order: letters compared without regard to case, then byte by byte,
+// so that the order is total and the same on every run.
+bool precedesInNameOrder(std::string_view a, std::string_view b);
+
+}  // namespace quarvo

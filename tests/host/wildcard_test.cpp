@@ -1,0 +1,68 @@
+#include "host/wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace quarvo {
+namespace {
+
+struct MatchCase {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+TEST(Wildcard, MatchesNamesAsDirDoes) {
+  const MatchCase cases[] = {
+      {"*.NES", "game.nes", true},         // either case
+      {"*.nes", "GAME.NES", true},
+      {"*.NES", "GAME.NESX", false},       // the whole name must match
+      {"*.NES", "NES", false},
+      {"GAME?.NES", "GAME1.NES", true},
+      {"GAME?.NES", "GAME.NES", false},    // "?" is exactly one character
+      {"GAME?.NES", "GAME12.NES", false},
+      {"?", "A", true},
+      {"?", "", false},
+      {"*", "", true},
+      {"*", "any name at all", true},
+      {"*.*", "README", true},             // no dot: an empty extension
+      {"*.*", "A.B.C", true},
+      {"GAME.*", "GAME", true},
+      {"GAME.*", "GAMES", false},
+      {"*.", "README", true},              // "*." takes the names without a dot
+      {"*.", "GAME.NES", false},
+      {"*.?", "README", false},            // an empty extension has no character for "?"
+      {"A?", "A", false},
+      {"??", "A", false},
+      {"A*B*C", "AxxBxxBxxC", true},       // a later "*" takes over after a false start
+      {"A*B*C", "AxxBxxBxx", false},
+      {"*X*", "aaaxaaa", true},
+      {"MY *.NES", "my game.nes", true},   // blanks are ordinary characters
+      {"\x82*.NES", "\x82t\x82.nes", true},  // CP437 bytes compare as they are
+      {"\x90*", "\x82t\x82.nes", false},     // and only ASCII letters fold
+      {"~QUARVO?.$$$", "~QUARVOF.$$$", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.matches, matchesWildcard(c.pattern, c.name)) << c.pattern << " vs " << c.name;
+  }
+}
+
+TEST(Wildcard, LongRunsOfStarsStayFast) {
+  const std::string pattern = std::string(60, '*') + "B";
+  EXPECT_FALSE(matchesWildcard(pattern, std::string(5000, 'a')));
+}
+
+TEST(Wildcard, NameOrderIgnoresCaseAndIsTotal) {
+  std::vector<std::string> names = {"b.nes", "A.NES", "a.nes", "~QUARVOF.$$$", "C", "a", "B1.NES", "\x82.nes"};
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return precedesInNameOrder(a, b); });
+  const std::vector<std::string> expected = {"a", "A.NES", "a.nes", "b.nes", "B1.NES", "C", "~QUARVOF.$$$",
+                                             "\x82.nes"};
+  EXPECT_EQ(expected, names);
+}
+
+}  // namespace
+}  // namespace quarvo
