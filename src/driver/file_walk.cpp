@@ -1,6 +1,5 @@
 #include "driver/file_walk.h"
 
-#include <array>
 #include <exception>
 #include <utility>
 
@@ -8,37 +7,6 @@ namespace quarvo {
 namespace {
 
 bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
-
-// Reads one line: up to its CR, skipping the LF after it.
-std::string readLine(File& file, std::uint64_t& offset) {
-  std::string line;
-  std::array<char, 256> chunk{};
-  while (true) {
-    const std::size_t got = file.readAt(offset, chunk.data(), chunk.size());
-    if (got == 0) return line;
-    for (std::size_t i = 0; i < got; ++i) {
-      if (chunk[i] == '\r') {
-        offset += i + 1;
-        char next = 0;
-        if (file.readAt(offset, &next, 1) == 1 && next == '\n') ++offset;
-        return line;
-      }
-      line.push_back(chunk[i]);
-    }
-    offset += got;
-  }
-}
-
-int countLines(File& file) {
-  int lines = 0;
-  std::uint64_t offset = 0;
-  const std::uint64_t length = file.length();
-  while (offset < length) {
-    readLine(file, offset);
-    ++lines;
-  }
-  return lines;
-}
 
 // Deletes a listing whatever state it is in; the file may not be there at all.
 void removeListing(Session& session, const char* name) {
@@ -52,16 +20,18 @@ void removeListing(Session& session, const char* name) {
 // Runs a listing command and opens its output. Returns nothing (the listing
 // deleted) when it is empty; otherwise sets `count` to its lines. When the
 // command or the reading fails, no listing is left behind.
-std::unique_ptr<File> makeListing(Session& session, const Command& command, const char* name, int& count) {
+std::unique_ptr<ListingReader> makeListing(Session& session, const Command& command, const char* name,
+                                           int& count) {
   try {
     session.interpreter.run(command);
-    auto listing = session.fs.openForReading(name);
-    if (listing->length() == 0) {
-      listing->close();
+    auto file = session.fs.openForReading(name);
+    if (file->length() == 0) {
+      file->close();
       session.fs.remove(name);
       return nullptr;
     }
-    count = countLines(*listing);
+    auto listing = std::make_unique<ListingReader>(std::move(file));
+    count = listing->countLines();
     return listing;
   } catch (...) {
     removeListing(session, name);
@@ -69,7 +39,7 @@ std::unique_ptr<File> makeListing(Session& session, const Command& command, cons
   }
 }
 
-void dropListing(Session& session, std::unique_ptr<File>& listing, const char* name) {
+void dropListing(Session& session, std::unique_ptr<ListingReader>& listing, const char* name) {
   if (!listing) return;
   listing->close();
   listing.reset();
@@ -79,10 +49,9 @@ void dropListing(Session& session, std::unique_ptr<File>& listing, const char* n
 // Takes the next line of a listing. A listing that cannot be read is given up
 // (closed, deleted, nothing left in it) before the failure goes on, so the
 // walk cannot come back to it.
-std::string takeLine(Session& session, std::unique_ptr<File>& listing, std::uint64_t& offset, int& left,
-                     const char* name) {
+std::string takeLine(Session& session, std::unique_ptr<ListingReader>& listing, int& left, const char* name) {
   try {
-    std::string line = readLine(*listing, offset);
+    std::string line = listing->nextLine();
     if (--left == 0) dropListing(session, listing, name);
     return line;
   } catch (...) {
@@ -122,7 +91,6 @@ Next walkFiles(Session& session) {
     const Command command{"DIR " + directory + "/AD/ON/B/S>" + kDirectoryListingName,
                           directoryListingParts(session.directoryPart)};
     walk.directoryListing = makeListing(session, command, kDirectoryListingName, walk.directoriesLeft);
-    walk.directoryListingOffset = 0;
     if (!walk.directoryListing) {
       session.resultCode = result::kPathNotFound;
       return Next::kComplete;
@@ -134,8 +102,7 @@ Next walkFiles(Session& session) {
 Next nextDirectory(Session& session) {
   WalkState& walk = session.walk;
   if (walk.directoriesLeft > 0) {
-    session.directoryPart = takeLine(session, walk.directoryListing, walk.directoryListingOffset,
-                                     walk.directoriesLeft, kDirectoryListingName) +
+    session.directoryPart = takeLine(session, walk.directoryListing, walk.directoriesLeft, kDirectoryListingName) +
                             "\\";
   }
   walk.filesLeft = 0;
@@ -143,7 +110,6 @@ Next nextDirectory(Session& session) {
     const Command command{"DIR " + session.directoryPart + walk.fileNamePattern + "/ON/B>" + kFileListingName,
                           FileListingCommand{session.directoryPart, walk.fileNamePattern, kFileListingName}};
     walk.fileListing = makeListing(session, command, kFileListingName, walk.filesLeft);
-    walk.fileListingOffset = 0;
     if (!walk.fileListing) return walk.directoriesLeft > 0 ? Next::kDirectory : Next::kComplete;
   }
   return Next::kFile;
@@ -153,7 +119,7 @@ void nextFile(Session& session) {
   WalkState& walk = session.walk;
   if (walk.filesLeft > 0) {
     std::string name =
-        takeLine(session, walk.fileListing, walk.fileListingOffset, walk.filesLeft, kFileListingName);
+        takeLine(session, walk.fileListing, walk.filesLeft, kFileListingName);
     for (char& c : name) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "driver/listing_reader.h"
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
 #include "image/ines_header.h"
@@ -34,10 +35,8 @@ struct WalkState {
   std::string fileNamePattern;
   int directoriesLeft = 0;
   int filesLeft = 0;
-  std::unique_ptr<File> directoryListing;
-  std::unique_ptr<File> fileListing;
-  std::uint64_t directoryListingOffset = 0;  // where the next line starts
-  std::uint64_t fileListingOffset = 0;
+  std::unique_ptr<ListingReader> directoryListing;
+  std::unique_ptr<ListingReader> fileListing;
 };
 
 struct Session {

@@ -67,7 +67,11 @@ bool isAccessRefusal(int err) { return err == EACCES || err == EPERM || err == E
 
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, bool writable, std::string name) : fd_(fd), writable_(writable), name_(std::move(name)) {}
+  // `length` is the file's length at the open: the program is its only
+  // writer while it has it open, so the length is kept up to date here
+  // instead of asking the kernel each time.
+  PosixFile(int fd, bool writable, std::string name, std::uint64_t length)
+      : fd_(fd), writable_(writable), name_(std::move(name)), length_(length) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -83,6 +87,7 @@ class PosixFile final : public File {
       }
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
+      if (offset + done >= length_) break;  // the end: no second read to find it
     }
     return done;
   }
@@ -101,15 +106,12 @@ class PosixFile final : public File {
       if (put == 0) throw FsError(FsErrorClass::kOther, "write " + name_ + ": nothing written");
       done += static_cast<std::size_t>(put);
     }
+    length_ = std::max(length_, offset + n);
   }
 
   bool writable() const override { return writable_; }
 
-  std::uint64_t length() override {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw fsErrorFromErrno(errno, "stat " + name_);
-    return static_cast<std::uint64_t>(st.st_size);
-  }
+  std::uint64_t length() override { return length_; }
 
   void sync() override {
     if (writable_ && ::fsync(fd_) != 0) throw fsErrorFromErrno(errno, "sync " + name_);
@@ -126,24 +128,15 @@ class PosixFile final : public File {
   int fd_;
   bool writable_;
   std::string name_;
+  std::uint64_t length_;
 };
 
-// Anything but a plain file (a directory, a FIFO, a device) is refused
-// before it is opened: opening a FIFO could block and opening a device can
-// act on it.
-void refuseIfNotPlain(const std::string& host) {
-  struct stat st {};
-  if (::stat(host.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) throw FsError(FsErrorClass::kAccess, "not a file: " + host);
-  } else if (errno != ENOENT) {
-    throw fsErrorFromErrno(errno, "open " + host);
-  }
-}
 
 // Opens an existing name. O_NONBLOCK keeps a FIFO that was swapped in after
 // the check from hanging the program; what turns out not to be a plain file
-// is closed again. Returns -1 with errno set when the open fails.
-int openExisting(const std::string& host, int flags) {
+// is closed again. On a plain file O_NONBLOCK changes nothing, so it stays.
+// Returns -1 with errno set when the open fails; sets `length` otherwise.
+int openExisting(const std::string& host, int flags, std::uint64_t& length) {
   const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
@@ -151,7 +144,7 @@ int openExisting(const std::string& host, int flags) {
     ::close(fd);
     throw FsError(FsErrorClass::kAccess, "not a file: " + host);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  length = static_cast<std::uint64_t>(st.st_size);
   return fd;
 }
 
@@ -224,7 +217,11 @@ std::string PosixFileSystem::resolveComponent(const std::string& parent, const s
     const std::string host = joinHost(parent, candidate);
     struct stat st {};
     if (::lstat(host.c_str(), &st) == 0) {
-      if (nameFromHost(candidate) == name) return host;
+      if (nameFromHost(candidate) == name) {
+        foundHost_ = host;
+        foundStat_ = st;
+        return host;
+      }
     } else if (errno != ENOENT) {
       throw fsErrorFromErrno(errno, host);
     }
@@ -249,6 +246,7 @@ std::string PosixFileSystem::resolveComponent(const std::string& parent, const s
 }
 
 std::string PosixFileSystem::hostPath(const std::string& path) const {
+  foundHost_.clear();
   checkName(path);
   std::size_t pos = 0;
   const bool hasDrive = path.size() >= 2 && path[1] == ':' && isAsciiLetter(path[0]);
@@ -281,11 +279,31 @@ std::string PosixFileSystem::hostPath(const std::string& path) const {
   return host;
 }
 
+bool PosixFileSystem::statHost(const std::string& host, struct ::stat& st) const {
+  if (host == foundHost_ && !S_ISLNK(foundStat_.st_mode)) {
+    st = foundStat_;
+    return true;
+  }
+  return ::stat(host.c_str(), &st) == 0;
+}
+
+// Anything but a plain file (a directory, a FIFO, a device) is refused
+// before it is opened: opening a FIFO could block and opening a device can
+// act on it.
+void PosixFileSystem::refuseIfNotPlain(const std::string& host) const {
+  struct stat st {};
+  if (statHost(host, st)) {
+    if (!S_ISREG(st.st_mode)) throw FsError(FsErrorClass::kAccess, "not a file: " + host);
+  } else if (errno != ENOENT) {
+    throw fsErrorFromErrno(errno, "open " + host);
+  }
+}
+
 FileInfo PosixFileSystem::stat(const std::string& path) {
   const std::string host = hostPath(path);
   struct stat st {};
   FileInfo info;
-  if (::stat(host.c_str(), &st) != 0) {
+  if (!statHost(host, st)) {
     // A missing name (or a link to nothing) is simply missing.
     if (errno == ENOENT) return info;
     throw fsErrorFromErrno(errno, host);
@@ -306,7 +324,8 @@ std::unique_ptr<File> PosixFileSystem::openForBytes(const std::string& path) {
   static constexpr std::array<Mode, 3> kModes = {{{O_RDWR, true}, {O_WRONLY, true}, {O_RDONLY, false}}};
   int firstRefusal = 0;
   for (const Mode& mode : kModes) {
-    int fd = openExisting(host, mode.flags);
+    std::uint64_t length = 0;
+    int fd = openExisting(host, mode.flags, length);
     if (fd < 0 && errno == ENOENT) {
       fd = createNew(host, mode.flags, 0666);
       if (fd < 0 && errno == EEXIST) {
@@ -314,7 +333,7 @@ std::unique_ptr<File> PosixFileSystem::openForBytes(const std::string& path) {
         throw FsError(FsErrorClass::kAccess, "open " + host + ": a link or a new file in the way");
       }
     }
-    if (fd >= 0) return std::make_unique<PosixFile>(fd, mode.writable, host);
+    if (fd >= 0) return std::make_unique<PosixFile>(fd, mode.writable, host, length);
     if (!isAccessRefusal(errno)) throw fileErrorFromErrno(errno, "open " + host);
     if (firstRefusal == 0) firstRefusal = errno;
   }
@@ -325,9 +344,10 @@ std::unique_ptr<File> PosixFileSystem::openForBytes(const std::string& path) {
 std::unique_ptr<File> PosixFileSystem::openForReading(const std::string& path) {
   const std::string host = hostPath(path);
   refuseIfNotPlain(host);
-  const int fd = openExisting(host, O_RDONLY);
+  std::uint64_t length = 0;
+  const int fd = openExisting(host, O_RDONLY, length);
   if (fd < 0) throw fileErrorFromErrno(errno, "open " + host);
-  return std::make_unique<PosixFile>(fd, false, host);
+  return std::make_unique<PosixFile>(fd, false, host, length);
 }
 
 std::unique_ptr<File> PosixFileSystem::createExclusive(const std::string& path, std::uint32_t permissions) {
@@ -336,7 +356,7 @@ std::unique_ptr<File> PosixFileSystem::createExclusive(const std::string& path, 
   if (fd < 0) throw fsErrorFromErrno(errno, "create " + host);
   // Some file systems keep no modes; the file is usable all the same.
   (void)::fchmod(fd, permissions & 07777);
-  return std::make_unique<PosixFile>(fd, true, host);
+  return std::make_unique<PosixFile>(fd, true, host, 0);
 }
 
 void PosixFileSystem::remove(const std::string& path) {

@@ -22,6 +22,8 @@
 // device opened as a file, and a write to a file that could only be opened
 // for reading, are the access error; everything else is another failure.
 
+#include <sys/stat.h>
+
 #include <map>
 
 #include "host/file_system.h"
@@ -65,7 +67,16 @@ class PosixFileSystem final : public FileSystem {
   std::string resolveComponent(const std::string& parent, const std::string& name,
                                bool mustExist) const;
 
+  // What stat() says of a host path: from the look-up that just found it
+  // (a plain entry is its own target), else asked afresh. Returns false when
+  // nothing is there; errno is set.
+  bool statHost(const std::string& host, struct ::stat& st) const;
+  void refuseIfNotPlain(const std::string& host) const;
+
   Options options_;
+  // The last entry that a look-up found by its exact name, with its lstat.
+  mutable std::string foundHost_;
+  mutable struct ::stat foundStat_ {};
 };
 
 }  // namespace quarvo

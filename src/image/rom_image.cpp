@@ -16,14 +16,20 @@ RomImage::~RomImage() {
   }
 }
 
+bool RomImage::cacheHolds(std::uint64_t offset, std::size_t n) const {
+  return cacheValid_ && offset >= cacheOffset_ && offset + n <= cacheOffset_ + kCacheSize;
+}
+
+void RomImage::loadCache(std::uint64_t offset) {
+  if (!cache_) cache_ = std::make_unique_for_overwrite<std::uint8_t[]>(kCacheSize);
+  cacheOffset_ = offset - offset % kCacheSize;
+  cacheFill_ = file_->readAt(cacheOffset_, cache_.get(), kCacheSize);
+  cacheValid_ = true;
+}
+
 std::uint8_t RomImage::readByte(std::int64_t record) {
   const auto offset = static_cast<std::uint64_t>(record - 1);
-  if (!cacheValid_ || offset < cacheOffset_ || offset >= cacheOffset_ + kCacheSize) {
-    cache_.resize(kCacheSize);
-    cacheOffset_ = offset - offset % kCacheSize;
-    cacheFill_ = file_->readAt(cacheOffset_, cache_.data(), kCacheSize);
-    cacheValid_ = true;
-  }
+  if (!cacheHolds(offset, 1)) loadCache(offset);
   const std::size_t at = offset - cacheOffset_;
   return at < cacheFill_ ? cache_[at] : 0;
 }
@@ -33,6 +39,15 @@ void RomImage::writeByte(std::int64_t record, std::uint8_t value) {
 }
 
 void RomImage::read(std::uint64_t offset, std::span<std::uint8_t> out) {
+  // Small reads near each other (the signature, then the header) share one block.
+  if (out.size() <= kSmallRead && (cacheHolds(offset, out.size()) || offset < kCacheSize)) {
+    if (!cacheHolds(offset, out.size())) loadCache(offset);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const std::size_t at = offset - cacheOffset_ + i;
+      out[i] = at < cacheFill_ ? cache_[at] : 0;
+    }
+    return;
+  }
   const std::size_t got = file_->readAt(offset, out.data(), out.size());
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
 }

@@ -44,11 +44,16 @@ class RomImage {
   void close();
 
  private:
-  static constexpr std::size_t kCacheSize = 64 * 1024;
+  // One page: the header and whatever single bytes are read near it.
+  static constexpr std::size_t kCacheSize = 4096;
+  static constexpr std::size_t kSmallRead = 512;
+
+  bool cacheHolds(std::uint64_t offset, std::size_t n) const;
+  void loadCache(std::uint64_t offset);
 
   std::unique_ptr<File> file_;
   std::string path_;
-  std::vector<std::uint8_t> cache_;
+  std::unique_ptr<std::uint8_t[]> cache_;  // allocated on first use, never zero-filled
   std::uint64_t cacheOffset_ = 0;
   std::size_t cacheFill_ = 0;
   bool cacheValid_ = false;
