@@ -80,8 +80,11 @@ std::string ScreenModel::text() const {
 }
 
 int ScreenModel::lastUsedRow() const {
-  for (int r = kRows - 1; r >= 0; --r)
-    if (!rowText(r).empty()) return r;
+  for (int r = kRows - 1; r >= 0; --r) {
+    for (const Cell& c : rows_[r]) {
+      if (c.ch != ' ') return r;
+    }
+  }
   return -1;
 }
 

@@ -1,51 +1,109 @@
 #include "console/system_console.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <csignal>
 
-#include "console/virtual_clock.h"
+#include "console/output_sink.h"
+#include "console/pipe_keyboard.h"
+#include "console/system_clock.h"
+#include "console/terminal_display.h"
+#include "console/terminal_restore.h"
+#include "console/transcript_display.h"
+#include "console/tty_keyboard.h"
 
 namespace quarvo {
 namespace {
 
-// Placeholder until the terminal and transcript displays land: the last
-// screen as text at the end, keys as characters from stdin.
-class EndOfRunDisplay final : public Display {
- public:
-  void finish(const ScreenModel& model) override { std::fputs(model.text().c_str(), stdout); }
-};
+constexpr int kKeyboardFd = STDIN_FILENO;
+constexpr int kScreenFd = STDOUT_FILENO;
 
-class StdinKeyboard final : public Keyboard {
+// The terminal on stdout, as a TerminalDisplay sees it.
+class StdoutTerminal final : public TerminalPort {
  public:
-  std::optional<Key> next(double) override {
-    if (ended_) return std::nullopt;
-    unsigned char c;
-    if (::read(0, &c, 1) != 1) {
-      ended_ = true;
-      return std::nullopt;
+  explicit StdoutTerminal(TerminalRestore& restore) : restore_(restore) {}
+  void send(std::string_view bytes) override { writeAll(kScreenFd, bytes); }
+  TerminalSize size() override {
+    winsize size{};
+    TerminalSize cells;
+    if (::ioctl(kScreenFd, TIOCGWINSZ, &size) == 0) {
+      if (size.ws_row > 0) cells.rows = size.ws_row;
+      if (size.ws_col > 0) cells.cols = size.ws_col;
     }
-    return keyForCharacter(c);
+    return cells;
   }
-  bool ended() const override { return ended_; }
+  bool takeRedrawRequest() override { return restore_.takeRedrawRequest(); }
+  void setExitMove(std::string_view bytes) override { restore_.setExitMove(bytes); }
 
  private:
-  bool ended_ = false;
+  TerminalRestore& restore_;
 };
 
-class PlaceholderConsole final : public SystemConsole {
+// Text for a pipe or a file. When the reader has gone (a closed pipe) or the
+// disk is full, the rest of the transcript is dropped; the files the program
+// works on are not affected.
+class StdoutTranscript {
  public:
-  Console& console() override { return console_; }
+  void write(std::string_view text) {
+    if (!broken_) broken_ = !writeAll(kScreenFd, text);
+  }
 
  private:
-  EndOfRunDisplay display_;
-  StdinKeyboard keyboard_;
-  VirtualClock clock_;
-  Console console_{display_, keyboard_, clock_};
+  bool broken_ = false;
+};
+
+class RealConsole final : public SystemConsole {
+ public:
+  RealConsole(bool screenIsTerminal, bool keysAreTerminal) {
+    if (screenIsTerminal || keysAreTerminal) {
+      restore_ = std::make_unique<TerminalRestore>(keysAreTerminal ? kKeyboardFd : -1,
+                                                   screenIsTerminal ? kScreenFd : -1);
+    }
+    Wakeup wakeup;
+    if (screenIsTerminal) {
+      terminal_ = std::make_unique<StdoutTerminal>(*restore_);
+      auto display = std::make_unique<TerminalDisplay>(*terminal_);
+      TerminalDisplay* shown = display.get();
+      display_ = std::move(display);
+      wakeup.handle = [this, shown] {
+        restore_->drainWake();
+        shown->refresh();
+      };
+    } else {
+      display_ = std::make_unique<TranscriptDisplay>([this](std::string_view text) { transcript_.write(text); });
+      if (restore_) wakeup.handle = [this] { restore_->drainWake(); };
+    }
+    if (restore_) wakeup.fd = restore_->wakeFd();
+    if (keysAreTerminal) {
+      keyboard_ = std::make_unique<TtyKeyboard>(kKeyboardFd, wakeup);
+    } else {
+      keyboard_ = std::make_unique<PipeKeyboard>(kKeyboardFd, wakeup);
+    }
+    console_ = std::make_unique<Console>(*display_, *keyboard_, clock_);
+  }
+
+  Console& console() override { return *console_; }
+
+ private:
+  // Declared in the order of building; destroyed the other way round, so the
+  // terminal is given back last.
+  std::unique_ptr<TerminalRestore> restore_;
+  std::unique_ptr<TerminalPort> terminal_;
+  StdoutTranscript transcript_;
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<Keyboard> keyboard_;
+  SystemClock clock_;
+  std::unique_ptr<Console> console_;
 };
 
 }  // namespace
 
-std::unique_ptr<SystemConsole> makeSystemConsole() { return std::make_unique<PlaceholderConsole>(); }
+std::unique_ptr<SystemConsole> makeSystemConsole() {
+  // A reader that goes away must not kill the program in the middle of
+  // rewriting an image: writes to a closed pipe fail instead.
+  std::signal(SIGPIPE, SIG_IGN);
+  return std::make_unique<RealConsole>(::isatty(kScreenFd) == 1, ::isatty(kKeyboardFd) == 1);
+}
 
 }  // namespace quarvo

@@ -16,7 +16,9 @@ class SystemConsole {
 
 // Chooses the display by whether stdout is a terminal and the keyboard by
 // whether stdin is one. A terminal is put into raw mode, and restored on every
-// way out (signals included).
+// way out (signals included). SIGPIPE is ignored from then on: when the reader
+// of the transcript goes away, the rest of it is dropped and the program
+// goes on, so no rewrite of an image is cut off half-way.
 std::unique_ptr<SystemConsole> makeSystemConsole();
 
 }  // namespace quarvo
