@@ -1,21 +1,28 @@
 #include "host/replacement_file.h"
 
-#include <cstdio>
+#include <string_view>
 
 namespace quarvo {
 namespace {
 
-constexpr int kNameAttempts = 100;
+// One working name per directory, never the rewriter's or the join's. A file
+// of that name can only be left over from a run that was cut short (killed,
+// the power gone), so it is replaced; a fresh name each time would let such
+// leftovers, each as large as an image, pile up.
+constexpr char kTemporaryName[] = "~QUARV00.$$$";
 
-// "~QUARV00.$$$" to "~QUARV99.$$$": never the rewriter's or the join's names.
-std::string temporaryName(int attempt) {
-  char name[16];
-  std::snprintf(name, sizeof name, "~QUARV%02d.$$$", attempt);
-  return name;
-}
+char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool isMissing(FileSystem& fs, const std::string& path) {
-  return fs.stat(path).kind == FileInfo::Kind::kMissing;
+// True when the last component of `path` is the working name, in any case.
+bool isTemporaryName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/:");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string_view temporary(kTemporaryName);
+  if (name.size() != temporary.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (asciiUpper(name[i]) != temporary[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -39,19 +46,11 @@ ReplacementFile::ReplacementFile(FileSystem& fs, std::string target) : fs_(fs), 
       break;
     default: throw FsError(FsErrorClass::kAccess, "not a file: " + target_);
   }
-  const std::string directory = directoryOfPath(target_);
-  for (int attempt = 0; attempt < kNameAttempts && !file_; ++attempt) {
-    const std::string candidate = directory + temporaryName(attempt);
-    if (!isMissing(fs_, candidate)) continue;
-    try {
-      file_ = fs_.createExclusive(candidate, permissions);
-      temporary_ = candidate;
-    } catch (const FsError&) {
-      // Another program took the name in between: try the next one.
-      if (isMissing(fs_, candidate)) throw;
-    }
-  }
-  if (!file_) throw FsError(FsErrorClass::kOther, "no free temporary name in " + directory);
+  // Replacing a leftover of that name would throw such a target away.
+  if (isTemporaryName(target_)) throw FsError(FsErrorClass::kBadFileName, "the copy's own working name: " + target_);
+  temporary_ = directoryOfPath(target_) + kTemporaryName;
+  if (fs_.stat(temporary_).kind == FileInfo::Kind::kRegular) fs_.remove(temporary_);
+  file_ = fs_.createExclusive(temporary_, permissions);
 }
 
 ReplacementFile::~ReplacementFile() {

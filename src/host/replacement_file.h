@@ -13,10 +13,12 @@ namespace quarvo {
 
 class ReplacementFile {
  public:
-  // Creates the temporary file exclusively, under a name that nothing in the
-  // target's directory has. An existing target must be a plain, writable file
-  // (its mode bits are carried over); a directory or a read-only file is
-  // refused with the access error. Throws FsError when nothing can be created.
+  // Creates the temporary file "~QUARV00.$$$" exclusively in the target's
+  // directory, after deleting a file of that name that a run cut short left
+  // behind. An existing target must be a plain, writable file (its mode bits
+  // are carried over); a directory or a read-only file is refused with the
+  // access error, a target of the working name itself with the bad file name
+  // error. Throws FsError when nothing can be created.
   ReplacementFile(FileSystem& fs, std::string target);
   // Closes and removes the temporary file unless commit() has run.
   ~ReplacementFile();

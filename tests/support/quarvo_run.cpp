@@ -101,10 +101,18 @@ QuarvoRun::QuarvoRun(const std::filesystem::path& directory, Options options)
       recorder_(std::make_unique<TranscriptRecorder>(transcript_, keyWaitScreens_)),
       console_(*recorder_, keyboard_, clock_),
       fs_(PosixFileSystem::Options{directory.string(), std::move(options.driveRoots)}),
-      interpreter_(options.interpreter ? *options.interpreter : builtin_) {}
+      interpreter_(options.interpreter ? *options.interpreter : builtin_),
+      ownInterpreter_(options.interpreter != nullptr) {}
+
+void QuarvoRun::useFileSystem(FileSystem& fs) {
+  activeFs_ = &fs;
+  if (ownInterpreter_) return;
+  wrappedBuiltin_ = std::make_unique<BuiltinInterpreter>(fs);
+  interpreter_.forwardTo(*wrappedBuiltin_);
+}
 
 int QuarvoRun::run(const std::vector<std::string>& arguments) {
-  Session session(console_, fs_, interpreter_);
+  Session session(console_, *activeFs_, interpreter_);
   return runProgram(session, arguments);
 }
 

@@ -41,15 +41,17 @@ class TempDir {
 // What the command interpreter was asked to run, in order.
 class RecordingInterpreter final : public CommandInterpreter {
  public:
-  explicit RecordingInterpreter(CommandInterpreter& inner) : inner_(inner) {}
+  explicit RecordingInterpreter(CommandInterpreter& inner) : inner_(&inner) {}
   void run(const Command& command) override {
     texts.push_back(command.text);
-    inner_.run(command);
+    inner_->run(command);
   }
+  // Hands the commands to another interpreter from now on.
+  void forwardTo(CommandInterpreter& inner) { inner_ = &inner; }
   std::vector<std::string> texts;
 
  private:
-  CommandInterpreter& inner_;
+  CommandInterpreter* inner_;
 };
 
 // One run of the program in `directory` (its current directory).
@@ -70,6 +72,13 @@ class QuarvoRun {
   // Keys to press, in order, before the run starts (see ScriptKeyboard).
   ScriptKeyboard& keys() { return keyboard_; }
   VirtualClock& clock() { return clock_; }
+
+  // The file system of the temporary directory.
+  FileSystem& hostFileSystem() { return fs_; }
+  // Runs the program, and its built-in command interpreter (unless the
+  // options brought another one), on `fs` instead: a decorator around
+  // hostFileSystem(), say. `fs` must outlive the run.
+  void useFileSystem(FileSystem& fs);
 
   // Runs the program with these arguments; returns the exit status.
   int run(const std::vector<std::string>& arguments);
@@ -102,6 +111,9 @@ class QuarvoRun {
   PosixFileSystem fs_;
   BuiltinInterpreter builtin_{fs_};
   RecordingInterpreter interpreter_;
+  bool ownInterpreter_ = false;  // the options brought an interpreter of their own
+  FileSystem* activeFs_ = &fs_;
+  std::unique_ptr<BuiltinInterpreter> wrappedBuiltin_;
 };
 
 // Bytes of a well-formed image: a header with these fields, then a trainer,
