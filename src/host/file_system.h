@@ -29,7 +29,22 @@ class File {
   virtual void sync() = 0;
   // Closes the file; an error of the last writes shows here. Closing twice does nothing.
   virtual void close() = 0;
+
+  // Copies up to n bytes from `from` in this file to `to` in `destination`
+  // without passing them through the program, where the host can (both files
+  // on the host's disk). Returns how many it copied, fewer only at this
+  // file's end, or nothing when this pair of files cannot copy that way.
+  virtual std::optional<std::uint64_t> copyTo(File& /*destination*/, std::uint64_t /*from*/,
+                                              std::uint64_t /*to*/, std::uint64_t /*n*/) {
+    return std::nullopt;
+  }
 };
+
+// Copies up to n bytes from `from` in `source` to `to` in `destination`, in
+// the kernel where it can, else through 64 KiB blocks. Returns how many bytes
+// it copied: fewer only when the source ends first.
+std::uint64_t copyBetweenFiles(File& source, std::uint64_t from, File& destination, std::uint64_t to,
+                               std::uint64_t n);
 
 struct FileInfo {
   enum class Kind { kMissing, kRegular, kDirectory, kOther };

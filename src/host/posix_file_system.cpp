@@ -113,6 +113,30 @@ class PosixFile final : public File {
 
   std::uint64_t length() override { return length_; }
 
+  std::optional<std::uint64_t> copyTo(File& destination, std::uint64_t from, std::uint64_t to,
+                                      std::uint64_t n) override {
+    auto* target = dynamic_cast<PosixFile*>(&destination);
+    if (!target || !target->writable_) return std::nullopt;
+    auto in = static_cast<off_t>(from);
+    auto out = static_cast<off_t>(to);
+    std::uint64_t done = 0;
+    while (done < n) {
+      const ssize_t copied = ::copy_file_range(fd_, &in, target->fd_, &out, n - done, 0);
+      if (copied < 0) {
+        if (errno == EINTR) continue;
+        // A kernel or file system that cannot: the caller copies by blocks.
+        if (done == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+          return std::nullopt;
+        }
+        throw fsErrorFromErrno(errno, "copy " + name_ + " to " + target->name_);
+      }
+      if (copied == 0) break;
+      done += static_cast<std::uint64_t>(copied);
+    }
+    target->length_ = std::max(target->length_, to + done);
+    return done;
+  }
+
   void sync() override {
     if (writable_ && ::fsync(fd_) != 0) throw fsErrorFromErrno(errno, "sync " + name_);
   }

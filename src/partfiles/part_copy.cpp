@@ -13,15 +13,11 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 }  // namespace
 
 void copyBytes(RomImage& source, std::uint64_t from, File& out, std::uint64_t to, std::uint64_t count) {
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(count, kBlockSize)));
-  while (count > 0) {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBlockSize));
-    const std::span<std::uint8_t> block(buffer.data(), n);
-    source.read(from, block);
-    out.writeAt(to, block.data(), n);
-    from += n;
-    to += n;
-    count -= n;
+  const std::uint64_t copied = copyBetweenFiles(source.file(), from, out, to, count);
+  // Past the image's end the parts are filled with zeros.
+  std::vector<std::uint8_t> zeros(static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, kBlockSize)));
+  for (std::uint64_t at = copied; at < count; at += zeros.size()) {
+    out.writeAt(to + at, zeros.data(), static_cast<std::size_t>(std::min<std::uint64_t>(count - at, zeros.size())));
   }
 }
 

@@ -33,14 +33,9 @@ class ImageWriter {
 
   // `count` bytes of the source from `from` on (zeros past its end).
   void copy(RomImage& source, std::uint64_t from, std::uint64_t count) {
-    while (count > 0) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBlockSize));
-      std::span<std::uint8_t> block(buffer_.data(), n);
-      source.read(from, block);
-      bytes(block);
-      from += n;
-      count -= n;
-    }
+    const std::uint64_t copied = copyBetweenFiles(source.file(), from, out_, position_, count);
+    position_ += copied;
+    zeros(count - copied);
   }
 
   void zeros(std::uint64_t count) {
