@@ -9,10 +9,16 @@ namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
 
-std::string rowCharacters(const ScreenModel::Row& row, int from, int to) {
-  std::string text;
-  for (int c = from; c < to; ++c) text.push_back(static_cast<char>(row[c].ch));
-  return text;
+// Appends the glyphs of columns [from, to) of a row in UTF-8.
+void appendGlyphs(std::string& out, const ScreenModel::Row& row, int from, int to) {
+  for (int c = from; c < to; ++c) {
+    const std::uint8_t ch = row[c].ch;
+    if (ch >= 0x20 && ch < 0x7F) {
+      out.push_back(static_cast<char>(ch));
+    } else {
+      appendUtf8(out, cp437CodePoint(ch));
+    }
+  }
 }
 
 }  // namespace
@@ -39,7 +45,7 @@ void TranscriptDisplay::attach(ScreenModel& model) {
 void TranscriptDisplay::present(const ScreenModel& model) {
   emitThrough(model, model.cursorRow() - 1);
   if (model.cursorRow() == rowsOut_ && model.cursorCol() > columnsOut_) {
-    pending_ += cp437ToUtf8(rowCharacters(model.row(rowsOut_), columnsOut_, model.cursorCol()));
+    appendGlyphs(pending_, model.row(rowsOut_), columnsOut_, model.cursorCol());
     columnsOut_ = model.cursorCol();
   }
   flush();
@@ -64,9 +70,9 @@ void TranscriptDisplay::emitThrough(const ScreenModel& model, int lastRow) {
 }
 
 void TranscriptDisplay::emitRest(const ScreenModel::Row& row) {
-  std::string text = rowCharacters(row, columnsOut_, ScreenModel::kCols);
-  text.erase(text.find_last_not_of(' ') + 1);
-  pending_ += cp437ToUtf8(text);
+  int end = ScreenModel::kCols;
+  while (end > columnsOut_ && row[end - 1].ch == ' ') --end;
+  appendGlyphs(pending_, row, columnsOut_, end);
   pending_ += '\n';
   columnsOut_ = 0;
 }
