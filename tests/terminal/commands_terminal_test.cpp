@@ -33,6 +33,10 @@ Runs questionRow(const std::string& question, const std::string& answer) {
   return {white(question + "? ("), yellow("y"), white("/"), yellow("n"), white(answer.empty() ? ")" : ") " + answer)};
 }
 
+// Text padded with blanks to a width: a highlight bar.
+std::string bar(const std::string& text, std::size_t width) { return text + std::string(width - text.size(), ' '); }
+TmuxSession::Run highlight(const std::string& text) { return {text, kYellow, ansi::kBlue}; }
+
 Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count) {
   return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
@@ -61,8 +65,12 @@ std::optional<Screen> waitFor(QuarvoTerminal& t, const std::string& text) {
 // Ends the test's run: the shell's prompt below `lastText` (the screen, as
 // the program left it, is returned), the exit status the shell saw, and the
 // terminal back in the modes it had before, echoing what is typed.
+// An empty lastText: the program cleared its screen, the prompt is on row 1.
 std::optional<Screen> expectShellBack(QuarvoTerminal& t, const std::string& lastText, int status) {
-  auto screen = t.waitForShellBelow(lastText);
+  auto screen = lastText.empty() ? t.tmux.waitUntil([](const Screen& s) {
+    return s.row(1) + " " == TmuxSession::kPrompt && s.cursorRow == 1;
+  })
+                                 : t.waitForShellBelow(lastText);
   if (!screen) {
     ADD_FAILURE() << "no shell prompt below \"" << lastText << "\"\n" << t.tmux.lastScreen().dump();
     return screen;
@@ -134,6 +142,225 @@ TEST(CommandsInTerminal, CheckRemovesJunkTruncatesTheFooterAndKeepsABackup) {
   EXPECT_EQ(concat({repaired, body}), t.dir.read("GAME.NES"));
   EXPECT_EQ(concat({repaired, body, footer}), t.dir.read("GAME.BAK"));
   EXPECT_EQ((std::vector<std::string>{"GAME.BAK", "GAME.NES"}), programFiles(t.dir));
+}
+
+// Arrows move, Enter flips a flag, a mapper number typed in ends by itself
+// after three digits, S saves: header bytes 6 and 7 only, byte 7 keeping
+// its bits 1-3 and the untouched VS Unisystem bit.
+TEST(CommandsInTerminal, EditorChangesAFlagAndTheMapperAndSaves) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  QuarvoTerminal t;
+  const Bytes image = makeImage({.prgPages = 1, .chrPages = 1, .mapper = 1, .byte6Flags = 1, .byte7Low = 0x05});
+  t.dir.write("GAME.NES", image);
+  t.startProgram("-e game");
+  auto start = waitFor(t, "]estore original values");
+  ASSERT_TRUE(start);
+  EXPECT_EQ((Runs{white("["), yellow("UP"), white("],["), yellow("DOWN"), white("]: move through items   ["),
+                  yellow("LEFT"), white("],["), yellow("RIGHT"), white("]: move through values")}),
+            start->runs(16));
+  EXPECT_EQ((Runs{white("["), yellow("S"), white("]ave and quit   ["), yellow("ESC"), white("]/["), yellow("Q"),
+                  white("]uit without save   ["), yellow("R"), white("]estore original values")}),
+            start->runs(18));
+
+  const auto rowBecomes = [&](int row, const Runs& runs) {
+    auto screen = t.tmux.waitUntil([&](const Screen& s) { return s.runs(row) == runs; });
+    EXPECT_TRUE(screen) << "row " << row << "\n" << t.tmux.lastScreen().dump();
+    return screen;
+  };
+  t.tmux.sendKeys({"Down", "Enter"});
+  auto battery = rowBecomes(8, {highlight("Battery RAM      : Yes")});
+  ASSERT_TRUE(battery);
+  EXPECT_EQ(Runs{white("512-Byte Trainer : No")}, battery->runs(7));
+
+  t.tmux.sendKeys({"Up", "Up", "Enter"});  // through the trainer to the mapper, wrapping
+  auto entry = t.tmux.waitUntil([](const Screen& s) { return s.row(14).empty() && s.background(14, 1) == ansi::kBlue; });
+  ASSERT_TRUE(entry) << t.tmux.lastScreen().dump();
+  EXPECT_EQ(Runs{highlight("Mapper           :")}, entry->runs(12));
+  EXPECT_EQ(Runs{white("Battery RAM      : Yes")}, entry->runs(8));
+  EXPECT_EQ(Runs{highlight(bar("", 77))}, entry->runs(14));
+  EXPECT_EQ(14, entry->cursorRow);
+  EXPECT_EQ(1, entry->cursorCol);
+  t.tmux.type("10");
+  auto digits = rowBecomes(14, {highlight(bar("10", 77))});
+  ASSERT_TRUE(digits);
+  EXPECT_EQ(3, digits->cursorCol);
+  t.tmux.type("0");
+  auto mapper = rowBecomes(14, {highlight(bar("100 Buggy Nesticle MMC3   games hacked for Nesticle", 77))});
+  ASSERT_TRUE(mapper);
+  EXPECT_EQ(Runs{highlight("Nr  Chipset               Used in")}, mapper->runs(13));
+
+  t.tmux.sendKeys({"S"});
+  expectShellBack(t, "", 0);
+  Bytes expected = image;
+  expected[6] = 0x43;  // mapper low nibble 4, battery, vertical
+  expected[7] = 0x65;  // mapper high nibble 6, bit 2 and VS Unisystem kept
+  EXPECT_EQ(expected, t.dir.read("GAME.NES"));
+  EXPECT_EQ(std::vector<std::string>{"GAME.NES"}, programFiles(t.dir));
+}
+
+// The highlight is yellow on blue over the columns its line blanks: 30 for
+// the ROM pages, 31 for the VROM pages, the flag lines' text, and the mapper
+// line over 77; the line left behind is bright white on black again.
+TEST(CommandsInTerminal, EditorHighlightCoversTheColumnsItsLineBlanks) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  const Bytes image = makeImage({.prgPages = 2, .chrPages = 1, .mapper = 1});
+  const Bytes bareHeader = slice(image, 0, 16);  // page counts editable
+  struct Case {
+    const char* name;
+    const Bytes& file;
+    std::vector<std::string> keys;
+    std::vector<std::pair<int, Runs>> rows;
+  };
+  const Case cases[] = {
+      {"bare header: the ROM pages", bareHeader, {},
+       {{5, {highlight(bar("16kB ROM pages   : 2 (32kB)", 30))}}, {6, {white("8kB VROM pages   : 1 (8kB)")}}}},
+      {"bare header, Down: the VROM pages", bareHeader, {"Down"},
+       {{6, {highlight(bar("8kB VROM pages   : 1 (8kB)", 31))}}, {5, {white("16kB ROM pages   : 2 (32kB)")}}}},
+      {"image: the trainer", image, {}, {{7, {highlight("512-Byte Trainer : No     ")}}}},
+      {"image, Down: the battery", image, {"Down"},
+       {{8, {highlight("Battery RAM      : No ")}}, {7, {white("512-Byte Trainer : No")}}}},
+      {"image, Up: the mapper block", image, {"Up"},
+       {{12, {highlight("Mapper           :")}},
+        {13, {highlight("Nr  Chipset               Used in")}},
+        {14, {highlight(bar("1   Nintendo MMC1         many games", 77))}},
+        {7, {white("512-Byte Trainer : No")}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuarvoTerminal t;
+    t.dir.write("GAME.NES", c.file);
+    t.startProgram("-e game");
+    ASSERT_TRUE(waitFor(t, "]estore original values"));
+    t.tmux.sendKeys(c.keys);
+    const auto shown = [&](const Screen& s) {
+      return std::all_of(c.rows.begin(), c.rows.end(), [&](const auto& r) { return s.runs(r.first) == r.second; });
+    };
+    if (!t.tmux.waitUntil(shown)) {
+      for (const auto& [row, runs] : c.rows) EXPECT_EQ(runs, t.tmux.lastScreen().runs(row)) << "row " << row;
+    }
+    t.tmux.sendKeys({"q"});
+    expectShellBack(t, "Program aborted.", 1);
+    EXPECT_EQ(c.file, t.dir.read("GAME.NES"));
+  }
+}
+
+// With subcommand a: the progress lines only, then the truncation; the
+// trainer and the footer are carried over, the old image stays as the backup.
+TEST(CommandsInTerminal, DuplicatesAreTruncatedWithoutAsking) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  QuarvoTerminal t;
+  const Bytes trainer(512, 0x5A);
+  const Bytes prgPage = slice(makeImage({.prgPages = 1, .chrPages = 0}), 16, 16384);
+  const Bytes chrPage = slice(makeImage({.prgPages = 0, .chrPages = 1}), 16, 8192);
+  const Bytes footer(10, 0xF0);
+  const Bytes header = {'N', 'E', 'S', 0x1A, 4, 2, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes image = concat({header, trainer, prgPage, prgPage, prgPage, prgPage, chrPage, chrPage, footer});
+  t.dir.write("GAME.NES", image);
+  t.startProgram("-d:a game");
+  auto end = expectShellBack(t, "GAME.NES succesfully truncated!", 0);
+  ASSERT_TRUE(end);
+  const std::vector<std::string> rows = {
+      "Quarvo v3.b   iNES ROM-imagetool for Linux terminals",
+      "",
+      "Filename: GAME.NES (82458 Bytes in size)",
+      "",
+      "16kB ROM pages   : 4 (64kB)",
+      "8kB VROM pages   : 2 (16kB)",
+      "",
+      "Comparing ROM: Pages 0 - 1 with Pages 2 - 3",
+      "Comparing ROM: Pages 0 - 0 with Pages 1 - 1",
+      "Comparing VROM: Pages 0 - 0 with Pages 1 - 1",
+      "",
+      "Truncating...",
+      "GAME.NES succesfully truncated!",
+  };
+  for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
+    const std::string& text = rows[static_cast<std::size_t>(r - 1)];
+    EXPECT_EQ(text.empty() ? Runs{} : Runs{white(text)}, end->runs(r)) << "row " << r;
+  }
+  const Bytes truncated = {'N', 'E', 'S', 0x1A, 1, 1, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(concat({truncated, trainer, prgPage, chrPage, footer}), t.dir.read("GAME.NES"));
+  EXPECT_EQ(image, t.dir.read("GAME.BAK"));
+  EXPECT_EQ((std::vector<std::string>{"GAME.BAK", "GAME.NES"}), programFiles(t.dir));
+}
+
+// Every part byte for byte; an existing header part is asked about in light
+// red and kept on n, replaced on y, and the other parts are written either way.
+TEST(CommandsInTerminal, SplitWritesEveryPartAndAsksBeforeOverwriting) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  const Bytes footer(100, 0xEE);
+  const Bytes image = makeImage({.prgPages = 2, .chrPages = 1, .trainer = true, .mapper = 4, .footer = footer});
+  const Bytes oldHeaderPart = {'o', 'l', 'd'};
+  struct Case {
+    const char* answer;
+    Bytes headerPart;
+  };
+  const Case cases[] = {{"n", oldHeaderPart}, {"y", slice(image, 0, 16)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    QuarvoTerminal t;
+    t.dir.write("GAME.NES", image);
+    t.dir.write("GAME.HDR", oldHeaderPart);
+    t.startProgram("-s game");
+    auto question = waitFor(t, "GAME.HDR already exists! Overwrite? (y/n)");
+    ASSERT_TRUE(question);
+    const int row = question->findRow("GAME.HDR already exists!");
+    EXPECT_EQ((Runs{red("GAME.HDR already exists! Overwrite? ("), yellow("y"), red("/"), yellow("n"), red(")")}),
+              question->runs(row));
+    t.tmux.sendKeys({c.answer});
+    auto end = expectShellBack(t, "GAME.NES succesfully split!", 0);
+    ASSERT_TRUE(end);
+    EXPECT_EQ((Runs{red("GAME.HDR already exists! Overwrite? ("), yellow("y"), red("/"), yellow("n"), red(") "),
+                    white(c.answer)}),
+              end->runs(row));
+    EXPECT_EQ(Runs{white("GAME.NES succesfully split!")}, end->runs(row + 1));
+
+    EXPECT_EQ(c.headerPart, t.dir.read("GAME.HDR"));
+    EXPECT_EQ(slice(image, 16, 512), t.dir.read("GAME.TRN"));
+    EXPECT_EQ(slice(image, 16 + 512, 2 * 16384), t.dir.read("GAME.PRG"));
+    EXPECT_EQ(slice(image, 16 + 512 + 2 * 16384, 8192), t.dir.read("GAME.CHR"));
+    EXPECT_EQ(footer, t.dir.read("GAME.FTR"));
+    EXPECT_EQ(image, t.dir.read("GAME.NES"));
+    EXPECT_EQ((std::vector<std::string>{"GAME.CHR", "GAME.FTR", "GAME.HDR", "GAME.NES", "GAME.PRG", "GAME.TRN"}),
+              programFiles(t.dir));
+  }
+}
+
+// No header part: the header is made up from the part sizes, and the
+// question to edit it opens the editor on the joined image.
+TEST(CommandsInTerminal, JoinMakesUpAHeaderAndOffersToEditIt) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  QuarvoTerminal t;
+  const Bytes prg = slice(makeImage({.prgPages = 2, .chrPages = 0}), 16, 2 * 16384);
+  const Bytes chr = slice(makeImage({.prgPages = 0, .chrPages = 1}), 16, 8192);
+  t.dir.write("GAME.PRG", prg);
+  t.dir.write("GAME.CHR", chr);
+  t.startProgram("-j game");
+  auto question = waitFor(t, "Edit this header? (y/n)");
+  ASSERT_TRUE(question);
+  const int row = question->findRow("Edit this header? (y/n)");
+  EXPECT_EQ(Runs{white("GAME.NES succesfully created!")}, question->runs(row - 2));
+  EXPECT_EQ(questionRow("Edit this header", ""), question->runs(row));
+
+  t.tmux.sendKeys({"y"});
+  auto editor = waitFor(t, "]estore original values");
+  ASSERT_TRUE(editor);
+  EXPECT_EQ("Filename: GAME.NES (40976 Bytes in size)", editor->row(3));
+  EXPECT_EQ("16kB ROM pages   : 2 (32kB)", editor->row(5));
+  EXPECT_EQ("8kB VROM pages   : 1 (8kB)", editor->row(6));
+  EXPECT_EQ("0   -                     16/32kB ROM + 8kB VROM games", editor->row(14));
+  t.tmux.sendKeys({"Down", "Down", "Right"});
+  ASSERT_TRUE(t.tmux.waitUntil([](const Screen& s) {
+    return s.runs(9) == Runs{highlight("Mirroring        : Vertical  ")};
+  })) << t.tmux.lastScreen().dump();
+  t.tmux.sendKeys({"s"});
+  expectShellBack(t, "", 0);
+
+  const Bytes header = {'N', 'E', 'S', 0x1A, 2, 1, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(concat({header, prg, chr}), t.dir.read("GAME.NES"));
+  EXPECT_EQ(prg, t.dir.read("GAME.PRG"));
+  EXPECT_EQ(chr, t.dir.read("GAME.CHR"));
+  EXPECT_EQ((std::vector<std::string>{"GAME.CHR", "GAME.NES", "GAME.PRG"}), programFiles(t.dir));  // no temporary header
 }
 
 }  // namespace

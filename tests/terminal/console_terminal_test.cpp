@@ -185,23 +185,6 @@ TEST(ConsoleInTerminal, EditorKeysFromTheTerminal) {
   }
 }
 
-TEST(ConsoleInTerminal, TheHighlightIsYellowOnBlue) {
-  QUARVO_SKIP_WITHOUT_TMUX();
-  QuarvoTerminal t;
-  t.dir.write("GAME.NES", makeImage({.mapper = 1}));
-  t.startProgram("-e game");
-  ASSERT_TRUE(t.tmux.waitForText("[S]ave and quit")) << t.tmux.lastScreen().dump();
-  t.tmux.sendKeys({"Down"});
-  auto screen = t.tmux.waitUntil([](const TmuxSession::Screen& s) { return s.foreground(8, 1) == ansi::kYellow; });
-  ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
-  EXPECT_EQ("Battery RAM      : No", screen->row(8));
-  EXPECT_EQ(ansi::kBlue, screen->background(8, 1));
-  EXPECT_EQ(ansi::kBrightWhite, screen->foreground(7, 1));  // the trainer line is back to normal
-  EXPECT_EQ(ansi::kBlack, screen->background(7, 1));
-  t.tmux.sendKeys({"q"});
-  ASSERT_TRUE(t.waitForShellBelow("Program aborted.")) << t.tmux.lastScreen().dump();
-}
-
 // A terminal with fewer rows than the screen shows the rows around the
 // cursor while the program waits, and the last ones at the end.
 TEST(ConsoleInTerminal, ATerminalOfTwelveRowsFollowsTheCursor) {
