@@ -83,6 +83,75 @@ std::optional<Screen> expectShellBack(QuarvoTerminal& t, const std::string& last
   return screen;
 }
 
+const char* const kTitle = "Quarvo v3.b   iNES ROM-imagetool for Linux terminals";
+
+// Rows from row 1 down: bright white on black, "" an empty row.
+void expectWhiteRows(const Screen& screen, const std::vector<std::string>& rows) {
+  for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
+    const std::string& text = rows[static_cast<std::size_t>(r - 1)];
+    EXPECT_EQ(text.empty() ? Runs{} : Runs{white(text)}, screen.runs(r)) << "row " << r;
+  }
+}
+
+// Both pages, every row, with the light grey hint between them; Esc alone
+// turns the page (it must not be held as the start of a longer sequence).
+TEST(CommandsInTerminal, UsagePagesTurnedByAKey) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  QuarvoTerminal t;
+  t.startProgram("");
+  auto page1 = waitFor(t, "Press any key for more.");
+  ASSERT_TRUE(page1);
+  expectWhiteRows(*page1, {
+      kTitle,
+      "",
+      "Please read the documentation (Quarvo.txt) before using this program,",
+      "it contains important stuff.",
+      "",
+      "Usage: Quarvo [command[subcommand(s)]] [[drive:][path]filename]",
+      "   or: Quarvo [[drive:][path]filename] [command[subcommand(s)]]",
+      "",
+      "Wildcards (* and ?) are supported in the filename and even in the last",
+      "directory of the path! If no file-extension is given, .NES is assumed.",
+      "",
+      "commands:",
+      "-c   Check and repair header and filesize. (default)",
+      "-d   Check for and truncate duplicate (V)ROM pages.",
+      "-e   Edit the header.",
+      "-j   Join .NES file.",
+      "-s   Split .NES file.",
+      "",
+  });
+  EXPECT_EQ((Runs{{"Press any key for more.", ansi::kLightGrey, kBlack}}), page1->runs(19));
+  EXPECT_EQ(19, page1->cursorRow);  // right after the hint
+  EXPECT_EQ(24, page1->cursorCol);
+
+  t.tmux.sendKeys({"Escape"});
+  auto page2 = expectShellBack(t, "Subcommands can be combined", 2);
+  ASSERT_TRUE(page2);
+  expectWhiteRows(*page2, {
+      kTitle,
+      "",
+      "Subcommands:",
+      "-c:e   Identical to -c, but you won't be asked if you want to edit the header.",
+      "-d:a   Identical to -d, but files are truncated without asking.",
+      "-j:h   Apply .HDR file to .NES file.",
+      "   t   Apply .TRN file to .NES file.",
+      "-s:h   Split .HDR file from .NES file.",
+      "   t   Split .TRN file from .NES file.",
+      "   p   Split .PRG file from .NES file.",
+      "   c   Split .CHR file from .NES file.",
+      "   f   Split .FTR file from .NES file.",
+      "",
+      "General Subcommands:",
+      "   b   No back-ups will be made.",
+      "   q   Automatically answer \"no\" to all questions.",
+      "   w   Wait for keypress before proceeding with next file when using wildcards.",
+      "",
+      "Subcommands can be combined, so something like -shfw is valid.",
+  });
+  EXPECT_EQ(20, page2->findRow(TmuxSession::kPrompt));
+}
+
 TEST(CommandsInTerminal, CheckRemovesJunkTruncatesTheFooterAndKeepsABackup) {
   QUARVO_SKIP_WITHOUT_TMUX();
   QuarvoTerminal t;
@@ -96,7 +165,7 @@ TEST(CommandsInTerminal, CheckRemovesJunkTruncatesTheFooterAndKeepsABackup) {
 
   auto junk = waitFor(t, "Remove it? (y/n)");
   ASSERT_TRUE(junk);
-  EXPECT_EQ(Runs{white("Quarvo v3.b   iNES ROM-imagetool for Linux terminals")}, junk->runs(1));
+  EXPECT_EQ(Runs{white(kTitle)}, junk->runs(1));
   EXPECT_EQ(Runs{white("Filename: GAME.NES (41076 Bytes in size)")}, junk->runs(3));
   EXPECT_EQ(Runs{white("Hardware Type    : VS Unisystem")}, junk->runs(11));
   EXPECT_EQ(Runs{white("65  Irem H3001            Aisenshi no Oshiete, Daiku no Gensan, Parman 2")}, junk->runs(14));
@@ -259,8 +328,8 @@ TEST(CommandsInTerminal, DuplicatesAreTruncatedWithoutAsking) {
   t.startProgram("-d:a game");
   auto end = expectShellBack(t, "GAME.NES succesfully truncated!", 0);
   ASSERT_TRUE(end);
-  const std::vector<std::string> rows = {
-      "Quarvo v3.b   iNES ROM-imagetool for Linux terminals",
+  expectWhiteRows(*end, {
+      kTitle,
       "",
       "Filename: GAME.NES (82458 Bytes in size)",
       "",
@@ -273,11 +342,7 @@ TEST(CommandsInTerminal, DuplicatesAreTruncatedWithoutAsking) {
       "",
       "Truncating...",
       "GAME.NES succesfully truncated!",
-  };
-  for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
-    const std::string& text = rows[static_cast<std::size_t>(r - 1)];
-    EXPECT_EQ(text.empty() ? Runs{} : Runs{white(text)}, end->runs(r)) << "row " << r;
-  }
+  });
   const Bytes truncated = {'N', 'E', 'S', 0x1A, 1, 1, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(concat({truncated, trainer, prgPage, chrPage, footer}), t.dir.read("GAME.NES"));
   EXPECT_EQ(image, t.dir.read("GAME.BAK"));
@@ -361,6 +426,109 @@ TEST(CommandsInTerminal, JoinMakesUpAHeaderAndOffersToEditIt) {
   EXPECT_EQ(prg, t.dir.read("GAME.PRG"));
   EXPECT_EQ(chr, t.dir.read("GAME.CHR"));
   EXPECT_EQ((std::vector<std::string>{"GAME.CHR", "GAME.NES", "GAME.PRG"}), programFiles(t.dir));  // no temporary header
+}
+
+// Between the files of a wildcard walk: the prompt in its colours, and what
+// each way of answering it does. Quitting leaves no listing file behind.
+TEST(CommandsInTerminal, WildcardWalkAsksToGoOnBetweenFiles) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  const Runs windowPrompt = {white("Press ["), yellow("ESC"), white("] or ["), yellow("Q"),
+                             white("] within 2 seconds to quit or any other key to continue.")};
+  const Runs keyPrompt = {white("Press ["), yellow("ESC"), white("] or ["), yellow("Q"),
+                          white("] to quit or any other key to continue with the next file.")};
+  struct Case {
+    const char* name;
+    const char* subcommands;
+    std::vector<std::string> keys;
+    bool goesOn;
+  };
+  const Case cases[] = {
+      {"Esc quits", "e", {"Escape"}, false},
+      {"q quits", "e", {"q"}, false},
+      {"another key goes on at once", "e", {"x"}, true},
+      {"no key: the window closes by itself", "e", {}, true},
+      {"w: an arrow goes on", "ew", {"Right"}, true},
+      {"w: Q quits", "ew", {"Q"}, false},
+  };
+  const Bytes first = makeImage({.prgPages = 1, .chrPages = 0});
+  const Bytes second = makeImage({.prgPages = 2, .chrPages = 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool waitsForAKey = std::string(c.subcommands).find('w') != std::string::npos;
+    QuarvoTerminal t;
+    t.dir.write("A.NES", first);
+    t.dir.write("B.NES", second);
+    t.startProgram(std::string("-c:") + c.subcommands + " '*.nes'");
+    auto prompt = waitFor(t, "Press [ESC] or [Q]");
+    ASSERT_TRUE(prompt);
+    const auto shownAt = std::chrono::steady_clock::now();
+    const int row = prompt->findRow("Press [ESC] or [Q]");
+    EXPECT_EQ(waitsForAKey ? keyPrompt : windowPrompt, prompt->runs(row));
+    EXPECT_EQ("Filename: A.NES (16400 Bytes in size)", prompt->row(3));
+    EXPECT_EQ(row, prompt->cursorRow);
+
+    t.tmux.sendKeys(c.keys);
+    if (!c.goesOn) {
+      auto end = expectShellBack(t, "Press [ESC] or [Q]", 0);
+      ASSERT_TRUE(end);
+      EXPECT_EQ("Filename: A.NES (16400 Bytes in size)", end->row(3));
+    } else {
+      // The next file on a fresh screen, and no prompt after the last one.
+      auto end = expectShellBack(t, "Used in", 0);
+      ASSERT_TRUE(end);
+      EXPECT_EQ(Runs{white(kTitle)}, end->runs(1));
+      EXPECT_EQ("Filename: B.NES (40976 Bytes in size)", end->row(3));
+      EXPECT_EQ(0, end->findRow("Press [ESC]"));
+      if (c.keys.empty()) {
+        const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - shownAt;
+        EXPECT_GT(waited.count(), 0.8);  // the window lasts from 1 to 2 seconds
+        EXPECT_LT(waited.count(), 4.0);
+      }
+    }
+    EXPECT_EQ((std::vector<std::string>{"A.NES", "B.NES"}), programFiles(t.dir));
+    EXPECT_EQ(first, t.dir.read("A.NES"));
+    EXPECT_EQ(second, t.dir.read("B.NES"));
+  }
+}
+
+// Other terminal sizes: the 80x25 screen stays in the top-left, nothing is
+// drawn right of column 80, and the shell's prompt follows the program's
+// last row. (A terminal shorter than the screen following the cursor while
+// questions scroll it is shown in console_terminal_test.cpp.)
+TEST(CommandsInTerminal, TheEditorInOtherTerminalSizes) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  const Bytes image = makeImage({.prgPages = 2, .chrPages = 1, .mapper = 1});
+  for (const auto& [cols, rows] : {std::pair{80, 24}, std::pair{132, 43}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    QuarvoTerminal t({.cols = cols, .rows = rows});
+    t.dir.write("GAME.NES", image);
+    // The shell's output fills the terminal first, to its last column: the
+    // program's clearing must take all of it away.
+    ASSERT_TRUE(t.tmux.waitForPrompt()) << t.tmux.lastScreen().dump();
+    t.tmux.run("yes " + std::string(static_cast<std::size_t>(cols), '=') + " | head -n 60");
+    t.startProgram("-e game");
+    ASSERT_TRUE(waitFor(t, "]estore original values"));
+    t.tmux.sendKeys({"Up"});
+    auto screen = t.tmux.waitUntil([](const Screen& s) { return s.background(14, 1) == ansi::kBlue; });
+    ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
+    EXPECT_EQ(Runs{white(kTitle)}, screen->runs(1));
+    EXPECT_EQ("Filename: GAME.NES (40976 Bytes in size)", screen->row(3));
+    EXPECT_EQ(Runs{white("512-Byte Trainer : No")}, screen->runs(7));
+    EXPECT_EQ(Runs{highlight(bar("1   Nintendo MMC1         many games", 77))}, screen->runs(14));
+    EXPECT_EQ("[S]ave and quit   [ESC]/[Q]uit without save   [R]estore original values", screen->row(18));
+    for (int r = 19; r <= rows; ++r) EXPECT_EQ("", screen->row(r)) << "row " << r;
+    for (int r = 1; r <= rows; ++r) {
+      EXPECT_LE(screen->rows[static_cast<std::size_t>(r - 1)].size(), 80u) << "row " << r << "\n" << screen->dump();
+    }
+    EXPECT_EQ(15, screen->cursorRow);
+    t.tmux.sendKeys({"Escape"});
+    auto end = expectShellBack(t, "Program aborted.", 1);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(1, end->findRow("Program aborted."));
+    EXPECT_EQ(2, end->findRow(TmuxSession::kPrompt));
+    for (int r = 3; r <= rows; ++r) EXPECT_EQ("", end->row(r)) << "row " << r;
+    EXPECT_EQ(image, t.dir.read("GAME.NES"));
+  }
 }
 
 }  // namespace

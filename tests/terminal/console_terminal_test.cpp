@@ -12,38 +12,6 @@ namespace {
 
 const char* const kTitle = "Quarvo v3.b   iNES ROM-imagetool for Linux terminals";
 
-TEST(ConsoleInTerminal, UsagePagesInTheirColoursTurnedByAKey) {
-  QUARVO_SKIP_WITHOUT_TMUX();
-  QuarvoTerminal t;
-  t.startProgram("");
-  auto page1 = t.tmux.waitForText("Press any key for more.");
-  ASSERT_TRUE(page1) << t.tmux.lastScreen().dump();
-  EXPECT_EQ(kTitle, page1->row(1));
-  EXPECT_EQ(ansi::kBrightWhite, page1->foreground(1, 1));
-  EXPECT_EQ(ansi::kBlack, page1->background(1, 1));
-  EXPECT_EQ("Usage: Quarvo [command[subcommand(s)]] [[drive:][path]filename]", page1->row(6));
-  EXPECT_EQ(ansi::kBrightWhite, page1->foreground(6, 1));
-  const int hint = page1->findRow("Press any key for more.");
-  EXPECT_EQ(19, hint);
-  EXPECT_EQ(ansi::kLightGrey, page1->foreground(hint, 1));
-  EXPECT_EQ(ansi::kBlack, page1->background(hint, 1));
-  // The cursor waits right after the hint.
-  EXPECT_EQ(hint, page1->cursorRow);
-  EXPECT_EQ(24, page1->cursorCol);
-
-  // Esc alone: it must not be held as the start of a longer sequence.
-  t.tmux.sendKeys({"Escape"});
-  auto page2 = t.waitForShellBelow("Subcommands can be combined");
-  ASSERT_TRUE(page2) << t.tmux.lastScreen().dump();
-  EXPECT_EQ(kTitle, page2->row(1));
-  EXPECT_EQ("Subcommands:", page2->row(3));
-  EXPECT_EQ(ansi::kBrightWhite, page2->foreground(3, 1));
-  EXPECT_EQ(0, page2->findRow("Press any key for more."));  // the first page was cleared away
-  const auto outcome = t.outcome();
-  EXPECT_EQ(2, outcome.status);
-  EXPECT_TRUE(outcome.modesRestored);
-}
-
 TEST(ConsoleInTerminal, HeaderDisplayAndQuestionStayWithTheShellPromptBelow) {
   QUARVO_SKIP_WITHOUT_TMUX();
   QuarvoTerminal t;
