@@ -214,7 +214,7 @@ TEST(CommandsInTerminal, CheckRemovesJunkTruncatesTheFooterAndKeepsABackup) {
 }
 
 // Arrows move, Enter flips a flag, a mapper number typed in ends by itself
-// after three digits, S saves: header bytes 6 and 7 only, byte 7 keeping
+// after three digits (one cancelled first), S saves: header bytes 6 and 7 only, byte 7 keeping
 // its bits 1-3 and the untouched VS Unisystem bit.
 TEST(CommandsInTerminal, EditorChangesAFlagAndTheMapperAndSaves) {
   QUARVO_SKIP_WITHOUT_TMUX();
@@ -241,7 +241,13 @@ TEST(CommandsInTerminal, EditorChangesAFlagAndTheMapperAndSaves) {
   ASSERT_TRUE(battery);
   EXPECT_EQ(Runs{white("512-Byte Trainer : No")}, battery->runs(7));
 
-  t.tmux.sendKeys({"Up", "Up", "Enter"});  // through the trainer to the mapper, wrapping
+  // Through the trainer to the mapper, wrapping; an entry that Backspace
+  // (the terminal's DEL) cancels leaves the mapper as it was.
+  t.tmux.sendKeys({"Up", "Up", "Enter", "2"});
+  ASSERT_TRUE(rowBecomes(14, {highlight(bar("2", 77))}));
+  t.tmux.sendKeys({"BSpace"});
+  ASSERT_TRUE(rowBecomes(14, {highlight(bar("1   Nintendo MMC1         many games", 77))}));
+  t.tmux.sendKeys({"Enter"});
   auto entry = t.tmux.waitUntil([](const Screen& s) { return s.row(14).empty() && s.background(14, 1) == ansi::kBlue; });
   ASSERT_TRUE(entry) << t.tmux.lastScreen().dump();
   EXPECT_EQ(Runs{highlight("Mapper           :")}, entry->runs(12));
