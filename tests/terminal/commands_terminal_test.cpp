@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "support/quarvo_run.h"
 #include "terminal/quarvo_terminal.h"
@@ -21,7 +24,8 @@ constexpr int kRed = ansi::kLightRed;
 constexpr int kYellow = ansi::kYellow;
 constexpr int kBlack = ansi::kBlack;
 
-// Plain text of the program: bright white on black.
+// Text in the program's colours on black: normal text, warnings, key names
+// and the answers y and n.
 TmuxSession::Run white(const std::string& text) { return {text, kWhite, kBlack}; }
 TmuxSession::Run red(const std::string& text) { return {text, kRed, kBlack}; }
 TmuxSession::Run yellow(const std::string& text) { return {text, kYellow, kBlack}; }
@@ -67,10 +71,8 @@ std::optional<Screen> waitFor(QuarvoTerminal& t, const std::string& text) {
 // terminal back in the modes it had before, echoing what is typed.
 // An empty lastText: the program cleared its screen, the prompt is on row 1.
 std::optional<Screen> expectShellBack(QuarvoTerminal& t, const std::string& lastText, int status) {
-  auto screen = lastText.empty() ? t.tmux.waitUntil([](const Screen& s) {
-    return s.row(1) + " " == TmuxSession::kPrompt && s.cursorRow == 1;
-  })
-                                 : t.waitForShellBelow(lastText);
+  const auto promptOnTop = [](const Screen& s) { return s.row(1) + " " == TmuxSession::kPrompt && s.cursorRow == 1; };
+  auto screen = lastText.empty() ? t.tmux.waitUntil(promptOnTop) : t.waitForShellBelow(lastText);
   if (!screen) {
     ADD_FAILURE() << "no shell prompt below \"" << lastText << "\"\n" << t.tmux.lastScreen().dump();
     return screen;
