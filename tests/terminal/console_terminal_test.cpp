@@ -10,46 +10,7 @@
 namespace quarvo::testing {
 namespace {
 
-// ANSI colour numbers as tmux reports them.
-constexpr int kAnsiBlack = 0;
-constexpr int kAnsiBlue = 4;  // PC 1
-constexpr int kAnsiLightGrey = 7;
-constexpr int kAnsiYellow = 11;  // PC 14
-constexpr int kAnsiBrightWhite = 15;
-
 const char* const kTitle = "Quarvo v3.b   iNES ROM-imagetool for Linux terminals";
-
-TEST(ConsoleInTerminal, UsagePagesInTheirColoursTurnedByAKey) {
-  QUARVO_SKIP_WITHOUT_TMUX();
-  QuarvoTerminal t;
-  t.startProgram("");
-  auto page1 = t.tmux.waitForText("Press any key for more.");
-  ASSERT_TRUE(page1) << t.tmux.lastScreen().dump();
-  EXPECT_EQ(kTitle, page1->row(1));
-  EXPECT_EQ(kAnsiBrightWhite, page1->foreground(1, 1));
-  EXPECT_EQ(kAnsiBlack, page1->background(1, 1));
-  EXPECT_EQ("Usage: Quarvo [command[subcommand(s)]] [[drive:][path]filename]", page1->row(6));
-  EXPECT_EQ(kAnsiBrightWhite, page1->foreground(6, 1));
-  const int hint = page1->findRow("Press any key for more.");
-  EXPECT_EQ(19, hint);
-  EXPECT_EQ(kAnsiLightGrey, page1->foreground(hint, 1));
-  EXPECT_EQ(kAnsiBlack, page1->background(hint, 1));
-  // The cursor waits right after the hint.
-  EXPECT_EQ(hint, page1->cursorRow);
-  EXPECT_EQ(24, page1->cursorCol);
-
-  // Esc alone: it must not be held as the start of a longer sequence.
-  t.tmux.sendKeys({"Escape"});
-  auto page2 = t.waitForShellBelow("Subcommands can be combined");
-  ASSERT_TRUE(page2) << t.tmux.lastScreen().dump();
-  EXPECT_EQ(kTitle, page2->row(1));
-  EXPECT_EQ("Subcommands:", page2->row(3));
-  EXPECT_EQ(kAnsiBrightWhite, page2->foreground(3, 1));
-  EXPECT_EQ(0, page2->findRow("Press any key for more."));  // the first page was cleared away
-  const auto outcome = t.outcome();
-  EXPECT_EQ(2, outcome.status);
-  EXPECT_TRUE(outcome.modesRestored);
-}
 
 TEST(ConsoleInTerminal, HeaderDisplayAndQuestionStayWithTheShellPromptBelow) {
   QUARVO_SKIP_WITHOUT_TMUX();
@@ -59,7 +20,7 @@ TEST(ConsoleInTerminal, HeaderDisplayAndQuestionStayWithTheShellPromptBelow) {
   auto question = t.tmux.waitForText("Edit this header? (y/n)");
   ASSERT_TRUE(question) << t.tmux.lastScreen().dump();
   EXPECT_EQ(16, question->findRow("Edit this header? (y/n)"));
-  EXPECT_EQ(kAnsiYellow, question->foreground(16, 20));  // the y of the answers
+  EXPECT_EQ(ansi::kYellow, question->foreground(16, 20));  // the y of the answers
   t.tmux.sendKeys({"n"});
   auto screen = t.waitForShellBelow("Edit this header? (y/n) n");
   ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
@@ -70,8 +31,8 @@ TEST(ConsoleInTerminal, HeaderDisplayAndQuestionStayWithTheShellPromptBelow) {
   EXPECT_EQ("Nr  Chipset               Used in", screen->row(13));
   EXPECT_EQ("1   Nintendo MMC1         many games", screen->row(14));
   for (int row : {3, 5, 14}) {
-    EXPECT_EQ(kAnsiBrightWhite, screen->foreground(row, 1)) << row;
-    EXPECT_EQ(kAnsiBlack, screen->background(row, 1)) << row;
+    EXPECT_EQ(ansi::kBrightWhite, screen->foreground(row, 1)) << row;
+    EXPECT_EQ(ansi::kBlack, screen->background(row, 1)) << row;
   }
   // The prompt follows on the row after the last one in use, in the
   // terminal's own colours, and typing is echoed again.
@@ -192,28 +153,11 @@ TEST(ConsoleInTerminal, EditorKeysFromTheTerminal) {
   }
 }
 
-TEST(ConsoleInTerminal, TheHighlightIsYellowOnBlue) {
-  QUARVO_SKIP_WITHOUT_TMUX();
-  QuarvoTerminal t;
-  t.dir.write("GAME.NES", makeImage({.mapper = 1}));
-  t.startProgram("-e game");
-  ASSERT_TRUE(t.tmux.waitForText("[S]ave and quit")) << t.tmux.lastScreen().dump();
-  t.tmux.sendKeys({"Down"});
-  auto screen = t.tmux.waitUntil([](const TmuxSession::Screen& s) { return s.foreground(8, 1) == kAnsiYellow; });
-  ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
-  EXPECT_EQ("Battery RAM      : No", screen->row(8));
-  EXPECT_EQ(kAnsiBlue, screen->background(8, 1));
-  EXPECT_EQ(kAnsiBrightWhite, screen->foreground(7, 1));  // the trainer line is back to normal
-  EXPECT_EQ(kAnsiBlack, screen->background(7, 1));
-  t.tmux.sendKeys({"q"});
-  ASSERT_TRUE(t.waitForShellBelow("Program aborted.")) << t.tmux.lastScreen().dump();
-}
-
 // A terminal with fewer rows than the screen shows the rows around the
 // cursor while the program waits, and the last ones at the end.
 TEST(ConsoleInTerminal, ATerminalOfTwelveRowsFollowsTheCursor) {
   QUARVO_SKIP_WITHOUT_TMUX();
-  QuarvoTerminal t(12);
+  QuarvoTerminal t({.rows = 12});
   t.startProgram("");
   auto page1 = t.tmux.waitForText("Press any key for more.");
   ASSERT_TRUE(page1) << t.tmux.lastScreen().dump();
@@ -238,7 +182,7 @@ TEST(ConsoleInTerminal, ATerminalOfTwelveRowsFollowsTheCursor) {
 // to the cursor; at the end the prompt follows on its last row.
 TEST(ConsoleInTerminal, ATerminalOfTwentyFourRowsShowsTheRowsAroundTheCursor) {
   QUARVO_SKIP_WITHOUT_TMUX();
-  QuarvoTerminal t(24);
+  QuarvoTerminal t({.rows = 24});
   t.dir.write("GAME.NES", makeImage({.prgPages = 2, .chrPages = 1, .mapper = 1,
                                      .reserved = {0, 'J', 'U', 'N', 'K', 0, 0, 0},
                                      .footer = Bytes(25, 'F')}));

@@ -11,10 +11,11 @@ std::string fileText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-QuarvoTerminal::QuarvoTerminal(int rows, std::map<std::string, std::string> environment)
+QuarvoTerminal::QuarvoTerminal(Options options)
     : tmux([&] {
-        environment["QB"] = QUARVO_BINARY;
-        return TmuxSession::Options{.rows = rows, .directory = dir.path(), .environment = environment};
+        options.environment["QB"] = QUARVO_BINARY;
+        return TmuxSession::Options{
+            .cols = options.cols, .rows = options.rows, .directory = dir.path(), .environment = options.environment};
       }()) {}
 
 void QuarvoTerminal::startProgram(const std::string& arguments) {

@@ -5,9 +5,9 @@
 // compares them afterwards.
 //
 //   QUARVO_SKIP_WITHOUT_TMUX();
-//   QuarvoTerminal t;
+//   QuarvoTerminal t({.rows = 24});
 //   t.dir.write("GAME.NES", makeImage({}));
-//   t.startProgram("-c game");
+//   t.startProgram("-c:e game");
 //   auto screen = t.waitForShellBelow("Used in");
 //   ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
 //   EXPECT_EQ(0, t.outcome().status);
@@ -23,9 +23,16 @@ namespace quarvo::testing {
 
 class QuarvoTerminal {
  public:
-  // A terminal of 80 columns and `rows` rows; `environment` is added to the
-  // shell's (the program is $QB).
-  explicit QuarvoTerminal(int rows = 25, std::map<std::string, std::string> environment = {});
+  struct Options {
+    int cols = 80;
+    int rows = 25;
+    // Added to the shell's environment (the program is $QB).
+    std::map<std::string, std::string> environment;
+  };
+
+  // A terminal of the size asked for, its shell in a new temporary directory.
+  QuarvoTerminal() : QuarvoTerminal(Options{}) {}
+  explicit QuarvoTerminal(Options options);
 
   // Waits for the shell's prompt, notes the terminal modes, and starts the
   // program with arguments (shell words, e.g. "-c:q '*.nes'").

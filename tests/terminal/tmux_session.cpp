@@ -137,6 +137,26 @@ int TmuxSession::Screen::background(int row, int col) const {
   return col >= 1 && col <= static_cast<int>(cells.size()) ? cells[col - 1].bg : -1;
 }
 
+std::ostream& operator<<(std::ostream& out, const TmuxSession::Run& run) {
+  return out << "{\"" << run.text << "\", " << run.fg << ", " << run.bg << "}";
+}
+
+std::vector<TmuxSession::Run> TmuxSession::Screen::runs(int row) const {
+  if (row < 1 || row > static_cast<int>(rows.size())) return {};
+  const auto& cells = rows[row - 1];
+  std::size_t end = cells.size();
+  while (end > 0 && cells[end - 1].glyph == " " && (cells[end - 1].bg == -1 || cells[end - 1].bg == ansi::kBlack)) {
+    --end;
+  }
+  std::vector<Run> out;
+  for (std::size_t i = 0; i < end; ++i) {
+    const Cell& cell = cells[i];
+    if (out.empty() || out.back().fg != cell.fg || out.back().bg != cell.bg) out.push_back({"", cell.fg, cell.bg});
+    out.back().text += cell.glyph;
+  }
+  return out;
+}
+
 int TmuxSession::Screen::findRow(const std::string& text) const {
   const std::string needle = text.substr(0, text.find_last_not_of(' ') + 1);
   for (int r = static_cast<int>(rows.size()); r >= 1; --r) {

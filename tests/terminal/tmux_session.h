@@ -27,10 +27,21 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace quarvo::testing {
+
+// The program's colours as tmux reports them (ANSI numbers).
+namespace ansi {
+constexpr int kBlack = 0;        // PC 0
+constexpr int kBlue = 4;         // PC 1
+constexpr int kLightGrey = 7;    // PC 7
+constexpr int kLightRed = 9;     // PC 12
+constexpr int kYellow = 11;      // PC 14
+constexpr int kBrightWhite = 15; // PC 15
+}  // namespace ansi
 
 #define QUARVO_SKIP_WITHOUT_TMUX() \
   if (!::quarvo::testing::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed"
@@ -56,6 +67,15 @@ class TmuxSession {
     int bg = -1;
   };
 
+  // A stretch of a row in one pair of colours.
+  struct Run {
+    std::string text;
+    int fg = -1;
+    int bg = -1;
+    bool operator==(const Run&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Run& run);
+  };
+
   // The pane as captured: rows of cells, each as long as its text (trailing
   // blanks are not kept by tmux), and the cursor.
   struct Screen {
@@ -68,6 +88,10 @@ class TmuxSession {
     // Colours of a 1-based cell; -1 (default) for a cell beyond its row's text.
     int foreground(int row, int col) const;
     int background(int row, int col) const;
+    // A 1-based row as stretches of equal colours, from column 1 to its last
+    // cell that is not a blank on black or on the default background (a
+    // blank on blue is kept: it is a highlight bar); {} beyond the end.
+    std::vector<Run> runs(int row) const;
     // The 1-based row whose text contains `text` (its trailing blanks
     // aside, as rows keep none), searching from the bottom; 0 if none.
     int findRow(const std::string& text) const;
