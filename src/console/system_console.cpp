@@ -56,10 +56,10 @@ class StdoutTranscript {
 class RealConsole final : public SystemConsole {
  public:
   RealConsole(bool screenIsTerminal, bool keysAreTerminal) {
-    if (screenIsTerminal || keysAreTerminal) {
-      restore_ = std::make_unique<TerminalRestore>(keysAreTerminal ? kKeyboardFd : -1,
-                                                   screenIsTerminal ? kScreenFd : -1);
-    }
+    // Also without any terminal: its signal handlers delete the working
+    // files that must not outlive the program.
+    restore_ = std::make_unique<TerminalRestore>(keysAreTerminal ? kKeyboardFd : -1,
+                                                 screenIsTerminal ? kScreenFd : -1);
     Wakeup wakeup;
     if (screenIsTerminal) {
       terminal_ = std::make_unique<StdoutTerminal>(*restore_);

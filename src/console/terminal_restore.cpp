@@ -10,6 +10,8 @@
 #include <cstring>
 #include <exception>
 
+#include "host/interrupt_cleanup.h"
+
 namespace quarvo {
 namespace {
 
@@ -109,6 +111,7 @@ void raiseAsBefore(int signal) {
 }
 
 void onEndingSignal(int signal) {
+  removeInterruptFiles();
   giveBack(true);
   raiseAsBefore(signal);
   ::_exit(128 + signal);  // reached only when the earlier action did not end the program

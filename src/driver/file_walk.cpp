@@ -8,8 +8,13 @@ namespace {
 
 bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
+// The listings are deleted by a signal that ends the program too (Ctrl-C at
+// the prompt between files), each from its own slot.
+int interruptSlot(std::string_view name) { return name == kDirectoryListingName ? 0 : 1; }
+
 // Deletes a listing whatever state it is in; the file may not be there at all.
 void removeListing(Session& session, const char* name) {
+  session.fs.keepOnInterrupt(interruptSlot(name));
   try {
     if (session.fs.stat(name).kind != FileInfo::Kind::kMissing) session.fs.remove(name);
   } catch (const FsError&) {
@@ -23,11 +28,12 @@ void removeListing(Session& session, const char* name) {
 std::unique_ptr<ListingReader> makeListing(Session& session, const Command& command, const char* name,
                                            int& count) {
   try {
+    session.fs.removeOnInterrupt(interruptSlot(name), name);
     session.interpreter.run(command);
     auto file = session.fs.openForReading(name);
     if (file->length() == 0) {
       file->close();
-      session.fs.remove(name);
+      removeListing(session, name);
       return nullptr;
     }
     auto listing = std::make_unique<ListingReader>(std::move(file));
@@ -44,6 +50,7 @@ void dropListing(Session& session, std::unique_ptr<ListingReader>& listing, cons
   listing->close();
   listing.reset();
   session.fs.remove(name);
+  session.fs.keepOnInterrupt(interruptSlot(name));
 }
 
 // Takes the next line of a listing. A listing that cannot be read is given up

@@ -94,6 +94,11 @@ class FileSystem {
   // file system has no hard links; throws on any other failure.
   virtual bool link(const std::string& from, const std::string& to) = 0;
 
+  // Asks that the named file be deleted if a signal ends the program while
+  // it exists (slot 0-3), or no longer (keep). Nothing by default.
+  virtual void removeOnInterrupt(int /*slot*/, const std::string& /*path*/) {}
+  virtual void keepOnInterrupt(int /*slot*/) {}
+
   // Makes the names in the directory that holds `path` durable.
   virtual void syncDirectoryOf(const std::string& path) = 0;
 

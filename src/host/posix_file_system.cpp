@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "host/interrupt_cleanup.h"
 
 namespace quarvo {
 
@@ -416,6 +417,12 @@ bool PosixFileSystem::link(const std::string& from, const std::string& to) {
   }
   throw fileErrorFromErrno(errno, "link " + hostFrom + " to " + hostTo);
 }
+
+void PosixFileSystem::removeOnInterrupt(int slot, const std::string& path) {
+  quarvo::removeOnInterrupt(slot, hostPath(path));
+}
+
+void PosixFileSystem::keepOnInterrupt(int slot) { quarvo::keepOnInterrupt(slot); }
 
 void PosixFileSystem::syncDirectoryOf(const std::string& path) {
   std::string host = hostPath(path);

@@ -51,6 +51,8 @@ class PosixFileSystem final : public FileSystem {
   void rename(const std::string& from, const std::string& to) override;
   bool link(const std::string& from, const std::string& to) override;
   void syncDirectoryOf(const std::string& path) override;
+  void removeOnInterrupt(int slot, const std::string& path) override;
+  void keepOnInterrupt(int slot) override;
   std::vector<DirectoryEntry> list(const std::string& directory) override;
 
   // The host path that a program name stands for (its last component need
