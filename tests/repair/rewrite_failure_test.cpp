@@ -8,12 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <functional>
 
-#include "host/posix_file_system.h"
-#include "repair/faulty_file_system.h"
 #include "repair/repair_fixtures.h"
+#include "support/failing_file_system.h"
 
 namespace quarvo::testing::repair {
 namespace {
@@ -25,7 +23,7 @@ TEST(RewriteFailure, OldFileSurvivesEveryStep) {
   const Bytes source = concat({clean, footer(50)});
   const std::vector<std::string> imageOnly = {"GAME.NES"};
   const std::vector<std::string> both = {"GAME.BAK", "GAME.NES"};
-  using Setup = std::function<void(FaultyFileSystem&)>;
+  using Setup = std::function<void(FailingFileSystem&)>;
   const struct {
     const char* what;
     const char* command;
@@ -33,43 +31,43 @@ TEST(RewriteFailure, OldFileSurvivesEveryStep) {
     std::vector<std::string> names;
     bool imageIsSource;  // otherwise the rebuild did finish
   } cases[] = {
-      {"unwritable directory", "-c:e", [](auto& fs) { fs.failCalls(Step::kCreate, 1, INT_MAX, FsErrorClass::kAccess); },
+      {"unwritable directory", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kCreate, 1, FailingFileSystem::kEveryCall, FsErrorClass::kAccess); },
        imageOnly, true},
-      {"read-only image", "-c:e", [](auto& fs) { fs.readOnlyFiles = true; }, imageOnly, true},
-      {"disk full at once", "-c:e", [](auto& fs) { fs.fullAfter(0); }, imageOnly, true},
-      {"disk full inside the PRG area", "-c:e", [](auto& fs) { fs.fullAfter(20000); }, imageOnly, true},
-      {"disk full without a backup", "-c:eb", [](auto& fs) { fs.fullAfter(40000); }, imageOnly, true},
-      {"flush fails", "-c:e", [](auto& fs) { fs.failCalls(Step::kSync); }, imageOnly, true},
-      {"close fails", "-c:e", [](auto& fs) { fs.failCalls(Step::kClose); }, imageOnly, true},
-      {"backup link fails", "-c:e", [](auto& fs) { fs.failCalls(Step::kLink); }, imageOnly, true},
-      {"backup cannot take its name", "-c:e", [](auto& fs) { fs.failCalls(Step::kRename, 1); }, imageOnly, true},
-      {"rebuilt image cannot take the name", "-c:e", [](auto& fs) { fs.failCalls(Step::kRename, 2); }, both, true},
-      {"rebuilt image cannot take the name, no backup", "-c:eb", [](auto& fs) { fs.failCalls(Step::kRename, 1); },
+      {"read-only image", "-c:e", [](auto& fs) { fs.openFilesReadOnly(); }, imageOnly, true},
+      {"disk full at once", "-c:e", [](auto& fs) { fs.runOutOfSpaceAfter(0); }, imageOnly, true},
+      {"disk full inside the PRG area", "-c:e", [](auto& fs) { fs.runOutOfSpaceAfter(20000); }, imageOnly, true},
+      {"disk full without a backup", "-c:eb", [](auto& fs) { fs.runOutOfSpaceAfter(40000); }, imageOnly, true},
+      {"flush fails", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kSync); }, imageOnly, true},
+      {"close fails", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kClose); }, imageOnly, true},
+      {"backup link fails", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kLink); }, imageOnly, true},
+      {"backup cannot take its name", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kRename, 1); }, imageOnly, true},
+      {"rebuilt image cannot take the name", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kRename, 2); }, both, true},
+      {"rebuilt image cannot take the name, no backup", "-c:eb", [](auto& fs) { fs.failCallsOf(FsOperation::kRename, 1); },
        imageOnly, true},
       {"no hard links: the old file cannot move",  "-c:e",
        [](auto& fs) {
-         fs.hardLinks = false;
-         fs.failCalls(Step::kRename, 1);
+         fs.withoutHardLinks();
+         fs.failCallsOf(FsOperation::kRename, 1);
        },
        imageOnly, true},
       {"no hard links: the old file moves back", "-c:e",
        [](auto& fs) {
-         fs.hardLinks = false;
-         fs.failCalls(Step::kRename, 2, 2);
+         fs.withoutHardLinks();
+         fs.failCallsOf(FsOperation::kRename, 2, 2);
        },
        imageOnly, true},
-      {"directory not made durable after the swap", "-c:e", [](auto& fs) { fs.failCalls(Step::kSyncDirectory); },
+      {"directory not made durable after the swap", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kSyncDirectory); },
        both, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.write("GAME.NES", source);
-    PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
     {
-      FaultyFileSystem faulty(posix);
-      c.setup(faulty);
-      ProgramOn program(faulty);
+      QuarvoRun program(dir.path());
+      FailingFileSystem failing(program.hostFileSystem());
+      c.setup(failing);
+      program.useFileSystem(failing);
       program.keys().type("y");
       program.run({c.command, "game"});
       EXPECT_TRUE(contains(program.screenText(), "Truncate the file? (y/n) y\nProgram aborted abnormally!"))
@@ -81,7 +79,7 @@ TEST(RewriteFailure, OldFileSurvivesEveryStep) {
       EXPECT_TRUE(source == dir.read("GAME.BAK"));
     }
 
-    ProgramOn again(posix);
+    QuarvoRun again(dir.path());
     again.keys().type("y");
     again.run({"-c:e", "game"});
     if (c.imageIsSource) {
@@ -109,11 +107,11 @@ TEST(RewriteFailure, WithoutHardLinksTheOldFileIsMovedAndCanBeLeftUnderTheBackup
     TempDir dir;
     dir.write(c.diskName, source);
     dir.write("GAME.BAK", makeImage({.prgPages = 3}));
-    PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
-    FaultyFileSystem faulty(posix);
-    faulty.hardLinks = false;
-    if (c.renamesFail) faulty.failCalls(Step::kRename, 2);
-    ProgramOn program(faulty);
+    QuarvoRun program(dir.path());
+    FailingFileSystem failing(program.hostFileSystem());
+    failing.withoutHardLinks();
+    if (c.renamesFail) failing.failCallsOf(FsOperation::kRename, 2);
+    program.useFileSystem(failing);
     program.keys().type("y");
     program.run({"-c:e", "game"});
     EXPECT_EQ(c.renamesFail, contains(program.screenText(), "Program aborted abnormally!"));
@@ -132,10 +130,10 @@ TEST(RewriteFailure, DirectoryWhereTheBackupShouldGo) {
     const Bytes source = makeImage({.footer = footer(8)});
     dir.write("GAME.NES", source);
     std::filesystem::create_directory(dir / "GAME.BAK");
-    PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
-    FaultyFileSystem fs(posix);
-    fs.hardLinks = hardLinks;
-    ProgramOn program(fs);
+    QuarvoRun program(dir.path());
+    FailingFileSystem fs(program.hostFileSystem());
+    if (!hardLinks) fs.withoutHardLinks();
+    program.useFileSystem(fs);
     program.keys().type("y");
     program.run({"-c:e", "game"});
     EXPECT_TRUE(contains(program.screenText(), "Program aborted abnormally!"));
