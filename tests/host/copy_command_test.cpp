@@ -4,7 +4,7 @@
 
 #include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
-#include "partfiles/part_bytes.h"
+#include "support/byte_pieces.h"
 #include "support/failing_file_system.h"
 
 namespace quarvo::testing {

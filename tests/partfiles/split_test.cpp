@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <map>
 
-#include "partfiles/part_bytes.h"
+#include "support/byte_pieces.h"
 #include "support/failing_file_system.h"
 
 namespace quarvo::testing {

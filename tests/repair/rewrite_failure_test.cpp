@@ -16,8 +16,6 @@
 namespace quarvo::testing::repair {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(RewriteFailure, OldFileSurvivesEveryStep) {
   const Bytes clean = makeImage({.prgPages = 2, .chrPages = 1});
   const Bytes source = concat({clean, footer(50)});
