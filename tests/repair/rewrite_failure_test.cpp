@@ -3,15 +3,13 @@
 // file stays behind, and the next rebuild there goes through.
 
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
 #include "repair/repair_fixtures.h"
 #include "support/failing_file_system.h"
+#include "support/unprivileged.h"
 
 namespace quarvo::testing::repair {
 namespace {
@@ -141,49 +139,6 @@ TEST(RewriteFailure, DirectoryWhereTheBackupShouldGo) {
   }
 }
 
-// The real permissions of the host. Root may write anything, so the program
-// then runs in a child process as an unprivileged user.
-struct Outcome {
-  bool ran;
-  std::string screen;
-};
-
-Outcome runAsUnprivilegedUser(const TempDir& dir, const std::vector<std::string>& arguments,
-                              const std::string& keys) {
-  if (::geteuid() != 0) {
-    QuarvoRun run(dir.path());
-    run.keys().type(keys);
-    run.run(arguments);
-    return {true, run.screenText()};
-  }
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return {false, "pipe failed"};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    constexpr uid_t kNobody = 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
-    QuarvoRun run(dir.path());
-    run.keys().type(keys);
-    run.run(arguments);
-    const std::string screen = run.screenText();
-    for (std::size_t done = 0; done < screen.size();) {
-      const ssize_t put = ::write(pipeEnds[1], screen.data() + done, screen.size() - done);
-      if (put <= 0) ::_exit(101);
-      done += static_cast<std::size_t>(put);
-    }
-    ::_exit(0);
-  }
-  ::close(pipeEnds[1]);
-  std::string screen;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) screen.append(buffer, got);
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, screen};
-}
-
 TEST(RewriteFailure, ReadOnlyImageAndUnwritableDirectoryOnTheHost) {
   const Bytes clean = makeImage({});
   const Bytes withFooter = concat({clean, footer(20)});
@@ -209,10 +164,19 @@ TEST(RewriteFailure, ReadOnlyImageAndUnwritableDirectoryOnTheHost) {
     dir.write("GAME.NES", c.image);
     ASSERT_EQ(0, ::chmod((dir / "GAME.NES").c_str(), c.imageMode));
     ASSERT_EQ(0, ::chmod(dir.path().c_str(), c.directoryMode));
-    const Outcome outcome = runAsUnprivilegedUser(dir, {"-c:e", "game"}, c.keys);
+    std::string screen;
+    {
+      // The real permissions of the host; root may write anything, so the
+      // program then runs as an unprivileged user.
+      Unprivileged user(dir);
+      ASSERT_TRUE(user.available()) << "cannot leave root here";
+      QuarvoRun run(dir.path());
+      run.keys().type(c.keys);
+      run.run({"-c:e", "game"});
+      screen = run.screenText();
+    }
     ::chmod(dir.path().c_str(), 0700);
-    ASSERT_TRUE(outcome.ran) << outcome.screen;
-    EXPECT_TRUE(contains(outcome.screen, "(y/n) y\nProgram aborted abnormally!")) << outcome.screen;
+    EXPECT_TRUE(contains(screen, "(y/n) y\nProgram aborted abnormally!")) << screen;
     EXPECT_TRUE(c.expected == dir.read("GAME.NES"));
     EXPECT_EQ(c.imageMode, permissionsOf(dir, "GAME.NES"));
     EXPECT_EQ(std::vector<std::string>{"GAME.NES"}, dir.names());
