@@ -10,21 +10,10 @@
 #include <iterator>
 
 #include "faults/fault_walk.h"
+#include "support/byte_pieces.h"
 
 namespace quarvo::testing {
 namespace {
-
-Bytes pattern(std::size_t size, int seed) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed * 71 + i * 5 + (i >> 11));
-  return bytes;
-}
-
-Bytes cat(std::initializer_list<Bytes> pieces) {
-  Bytes all;
-  for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
-  return all;
-}
 
 Bytes header(int prgPages, int chrPages) {
   return {'N', 'E', 'S', 0x1A, std::uint8_t(prgPages), std::uint8_t(chrPages), 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -40,11 +29,9 @@ CutImage cutImage(int halfPages, int chrPages, std::size_t footerSize) {
   const Bytes half = pattern(std::size_t(halfPages) * 16384, 1);
   const Bytes chr = pattern(std::size_t(chrPages) * 8192, 2);
   const Bytes footer = pattern(footerSize, 3);
-  return {cat({header(2 * halfPages, chrPages), half, half, chr, footer}),
-          cat({header(halfPages, chrPages), half, chr, footer})};
+  return {concat({header(2 * halfPages, chrPages), half, half, chr, footer}),
+          concat({header(halfPages, chrPages), half, chr, footer})};
 }
-
-bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 TEST(DiskFull, EveryFillingPointOfARebuildLeavesTheImageWhole) {
   const CutImage image = cutImage(1, 1, 300);

@@ -15,9 +15,10 @@ namespace {
 const Bytes kData = {1, 2, 3, 4, 5, 6, 7, 8};
 
 // Creates A.BIN, writes it, syncs and closes it, gives it a second name and
-// moves it: one operation of each kind, in this order.
+// moves it, opens it again and makes its directory durable: one operation of
+// each kind, in this order.
 void everyKindOnce(FileSystem& fs) {
-  auto file = fs.createExclusive("A.BIN", 0644);                 // 1 open
+  auto file = fs.createExclusive("A.BIN", 0644);                 // 1 create
   file->writeAt(0, kData.data(), kData.size());                  // 2 write
   std::uint8_t byte = 0;
   file->readAt(0, &byte, 1);                                     // 3 read
@@ -28,6 +29,8 @@ void everyKindOnce(FileSystem& fs) {
   fs.rename("B.BIN", "C.BIN");                                   // 7 rename
   fs.remove("C.BIN");                                            // 8 remove
   fs.stat("A.BIN");                                              // 9 look up
+  fs.openForReading("A.BIN");                                    // 10 open
+  fs.syncDirectoryOf("A.BIN");                                   // 11 sync directory
 }
 
 TEST(FailingFileSystem, CountsEveryKindAndFailsExactlyTheNthWithItsClass) {
@@ -37,11 +40,12 @@ TEST(FailingFileSystem, CountsEveryKindAndFailsExactlyTheNthWithItsClass) {
     FsErrorClass errorClass;
   };
   const Case cases[] = {
-      {1, FsOperation::kOpen, FsErrorClass::kAccess},     {2, FsOperation::kWrite, FsErrorClass::kOther},
+      {1, FsOperation::kCreate, FsErrorClass::kAccess},   {2, FsOperation::kWrite, FsErrorClass::kOther},
       {3, FsOperation::kRead, FsErrorClass::kOther},      {4, FsOperation::kSync, FsErrorClass::kOther},
       {5, FsOperation::kClose, FsErrorClass::kOther},     {6, FsOperation::kLink, FsErrorClass::kOther},
       {7, FsOperation::kRename, FsErrorClass::kPathNotFound}, {8, FsOperation::kRemove, FsErrorClass::kAccess},
       {9, FsOperation::kLookUp, FsErrorClass::kBadFileName},
+      {10, FsOperation::kOpen, FsErrorClass::kAccess},    {11, FsOperation::kSyncDirectory, FsErrorClass::kOther},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(operationName(c.kind));
@@ -108,6 +112,83 @@ TEST(FailingFileSystem, WithoutHardLinksLinkAnswersFalseAndMakesNoName) {
   fs.withoutHardLinks();
   EXPECT_FALSE(fs.link("A.BIN", "B.BIN"));
   EXPECT_EQ(std::vector<std::string>{"A.BIN"}, dir.names());
+}
+
+// Calls counted per kind: only the chosen ones of that kind fail, with their
+// class, and calls of other kinds in between do not move the count.
+TEST(FailingFileSystem, FailsTheChosenCallsOfOneKind) {
+  struct Case {
+    const char* what;
+    std::uint64_t first;
+    std::uint64_t last;
+    std::vector<bool> renameFails;  // for the renames in order
+  };
+  const Case cases[] = {
+      {"the second only", 2, 2, {false, true, false}},
+      {"from the second on", 2, FailingFileSystem::kEveryCall, {false, true, true}},
+      {"every one", 1, FailingFileSystem::kEveryCall, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("A.BIN", kData);
+    QuarvoRun run(dir.path());
+    FailingFileSystem fs(run.hostFileSystem());
+    fs.failCallsOf(FsOperation::kRename, c.first, c.last, FsErrorClass::kAccess);
+    std::string name = "A.BIN";
+    for (std::size_t i = 0; i < c.renameFails.size(); ++i) {
+      fs.stat(name);
+      const std::string next = std::string(1, static_cast<char>('B' + i)) + ".BIN";
+      try {
+        fs.rename(name, next);
+        EXPECT_FALSE(c.renameFails[i]) << "rename " << i + 1 << " went through";
+        name = next;
+      } catch (const FsError& error) {
+        EXPECT_TRUE(c.renameFails[i]) << "rename " << i + 1 << " failed";
+        EXPECT_EQ(FsErrorClass::kAccess, error.errorClass());
+      }
+    }
+    EXPECT_EQ(std::vector<std::string>{name}, dir.names());
+  }
+}
+
+TEST(FailingFileSystem, ReadsOfTheNamedFileFailInAnyDirectoryAndCase) {
+  TempDir dir;
+  dir.write("SUB/game.chr", kData);
+  dir.write("GAME.PRG", kData);
+  QuarvoRun run(dir.path());
+  FailingFileSystem fs(run.hostFileSystem());
+  fs.failReadsOf("GAME.CHR");
+  std::uint8_t byte = 0;
+  EXPECT_THROW(fs.openForReading("SUB\\GAME.CHR")->readAt(0, &byte, 1), FsError);
+  EXPECT_EQ(1u, fs.openForReading("GAME.PRG")->readAt(0, &byte, 1));
+}
+
+// Byte access without write permission: what the file holds can be read,
+// nothing can be written; a file made new stays writable.
+TEST(FailingFileSystem, ReadOnlyFilesRefuseWrites) {
+  TempDir dir;
+  dir.write("A.BIN", kData);
+  QuarvoRun run(dir.path());
+  FailingFileSystem fs(run.hostFileSystem());
+  fs.openFilesReadOnly();
+  auto file = fs.openForBytes("A.BIN");
+  EXPECT_FALSE(file->writable());
+  std::uint8_t byte = 0;
+  EXPECT_EQ(1u, file->readAt(0, &byte, 1));
+  try {
+    file->writeAt(0, kData.data(), 2);
+    ADD_FAILURE() << "wrote a read-only file";
+  } catch (const FsError& error) {
+    EXPECT_EQ(FsErrorClass::kAccess, error.errorClass());
+  }
+  file->close();
+  EXPECT_EQ(kData, dir.read("A.BIN"));
+  auto created = fs.createExclusive("B.BIN", 0644);
+  EXPECT_TRUE(created->writable());
+  created->writeAt(0, kData.data(), 2);
+  created->close();
+  EXPECT_EQ(Bytes(kData.begin(), kData.begin() + 2), dir.read("B.BIN"));
 }
 
 }  // namespace

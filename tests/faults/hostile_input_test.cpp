@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "faults/fault_walk.h"
-#include "faults/unprivileged.h"
+#include "support/unprivileged.h"
 #include "support/quarvo_run.h"
 
 namespace quarvo::testing {

@@ -9,23 +9,10 @@
 #include <map>
 
 #include "faults/fault_walk.h"
+#include "support/byte_pieces.h"
 
 namespace quarvo::testing {
 namespace {
-
-Bytes pattern(std::size_t size, int seed) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed * 53 + i * 13 + (i >> 10));
-  return bytes;
-}
-
-Bytes cat(std::initializer_list<Bytes> pieces) {
-  Bytes all;
-  for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
-  return all;
-}
-
-bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 // The pieces of an image with a trainer, 2 PRG pages, a CHR page and a footer.
 const Bytes kHeader = {'N', 'E', 'S', 0x1A, 2, 1, 0x15, 0x20, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -33,7 +20,7 @@ const Bytes kTrainer = pattern(512, 1);
 const Bytes kPrg = pattern(2 * 16384, 2);
 const Bytes kChr = pattern(8192, 3);
 const Bytes kFooter = pattern(200, 4);
-const Bytes kImage = cat({kHeader, kTrainer, kPrg, kChr, kFooter});
+const Bytes kImage = concat({kHeader, kTrainer, kPrg, kChr, kFooter});
 // What stood under a name before the run.
 const Bytes kEarlier = pattern(999, 5);
 
@@ -124,7 +111,7 @@ const JoinCase kJoins[] = {
 // The made-up header: the signature, the page counts, the trainer bit.
 const Bytes kMadeUpHeader = {'N', 'E', 'S', 0x1A, 2, 1, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-Bytes joined(const JoinCase& c) { return cat({c.withHeaderPart ? kHeader : kMadeUpHeader, kTrainer, kPrg, kChr, kFooter}); }
+Bytes joined(const JoinCase& c) { return concat({c.withHeaderPart ? kHeader : kMadeUpHeader, kTrainer, kPrg, kChr, kFooter}); }
 
 std::map<std::string, Bytes> joinParts(const JoinCase& c) {
   std::map<std::string, Bytes> parts = kParts;
@@ -195,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, JoinFaults, ::testing::ValuesIn(kJoins), [](con
 // An image without a trainer gets room for one, then the .TRN bytes.
 const Bytes kPlainHeader = {'N', 'E', 'S', 0x1A, 2, 1, 0x11, 0x20, 0, 0, 0, 0, 0, 0, 0, 0};
 const Bytes kWithTrainerHeader = {'N', 'E', 'S', 0x1A, 2, 1, 0x15, 0x20, 0, 0, 0, 0, 0, 0, 0, 0};
-const Bytes kPlainImage = cat({kPlainHeader, kPrg, kChr, kFooter});
-const Bytes kAppliedImage = cat({kWithTrainerHeader, kTrainer, kPrg, kChr, kFooter});
+const Bytes kPlainImage = concat({kPlainHeader, kPrg, kChr, kFooter});
+const Bytes kAppliedImage = concat({kWithTrainerHeader, kTrainer, kPrg, kChr, kFooter});
 
 // The rebuilt layout whatever its trainer bytes hold: the state between the
 // rebuild and the copy of the trainer into it.

@@ -7,23 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "faults/fault_walk.h"
+#include "support/byte_pieces.h"
 
 namespace quarvo::testing {
 namespace {
 
 constexpr char kTemporary[] = "~QUARVO.$$$";
-
-Bytes pattern(std::size_t size, int seed) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed * 37 + i * 11 + (i >> 9));
-  return bytes;
-}
-
-Bytes cat(std::initializer_list<Bytes> pieces) {
-  Bytes all;
-  for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
-  return all;
-}
 
 Bytes header(int prgPages, int chrPages) { return {'N', 'E', 'S', 0x1A, std::uint8_t(prgPages), std::uint8_t(chrPages), 0x21, 0x10, 0, 0, 0, 0, 0, 0, 0, 0}; }
 
@@ -34,11 +23,11 @@ const Bytes kEarlierBackup = pattern(1000, 4);
 
 // An image whose two PRG pages are the same, and what the duplicate cut makes
 // of it: one PRG page, the CHR page and the footer moved up behind it.
-const Bytes kDuplicated = cat({header(2, 1), kPrgPage, kPrgPage, kChrPage, kFooter});
-const Bytes kCut = cat({header(1, 1), kPrgPage, kChrPage, kFooter});
+const Bytes kDuplicated = concat({header(2, 1), kPrgPage, kPrgPage, kChrPage, kFooter});
+const Bytes kCut = concat({header(1, 1), kPrgPage, kChrPage, kFooter});
 // An image with a footer, and the same without it.
-const Bytes kWithFooter = cat({header(1, 1), kPrgPage, kChrPage, kFooter});
-const Bytes kTruncated = cat({header(1, 1), kPrgPage, kChrPage});
+const Bytes kWithFooter = concat({header(1, 1), kPrgPage, kChrPage, kFooter});
+const Bytes kTruncated = concat({header(1, 1), kPrgPage, kChrPage});
 
 struct RebuildCase {
   const char* label;

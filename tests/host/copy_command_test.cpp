@@ -4,8 +4,8 @@
 
 #include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
-#include "partfiles/faulty_run.h"
-#include "partfiles/part_bytes.h"
+#include "support/byte_pieces.h"
+#include "support/failing_file_system.h"
 
 namespace quarvo::testing {
 namespace {
@@ -14,7 +14,7 @@ class CopyBinary : public ::testing::Test {
  protected:
   TempDir dir;
   PosixFileSystem posix{PosixFileSystem::Options{dir.path().string(), {}}};
-  FaultyFileSystem fs{posix};
+  FailingFileSystem fs{posix};
 };
 
 // Sizes around the 64 KiB blocks, an empty source and a source named twice.
@@ -68,11 +68,11 @@ TEST(CopyBinaryFailure, LeavesTheDestinationAsItWas) {
   struct Fault {
     const char* label;
     bool destinationExists;
-    void (*arm)(TempDir&, FaultyFileSystem&);
+    void (*arm)(TempDir&, FailingFileSystem&);
   };
-  const auto missingSource = [](TempDir& d, FaultyFileSystem&) { std::filesystem::remove(d / "B.BIN"); };
-  const auto unreadableSource = [](TempDir&, FaultyFileSystem& f) { f.failReadsOf("B.BIN"); };
-  const auto diskFull = [](TempDir&, FaultyFileSystem& f) { f.diskFullAfter(70000); };
+  const auto missingSource = [](TempDir& d, FailingFileSystem&) { std::filesystem::remove(d / "B.BIN"); };
+  const auto unreadableSource = [](TempDir&, FailingFileSystem& f) { f.failReadsOf("B.BIN"); };
+  const auto diskFull = [](TempDir&, FailingFileSystem& f) { f.runOutOfSpaceAfter(70000); };
   const Fault faults[] = {
       {"missing source", true, missingSource},
       {"missing source, no destination", false, missingSource},
@@ -81,7 +81,7 @@ TEST(CopyBinaryFailure, LeavesTheDestinationAsItWas) {
       {"disk full", true, diskFull},
       {"disk full, no destination", false, diskFull},
       {"read-only destination", true,
-       [](TempDir& d, FaultyFileSystem&) {
+       [](TempDir& d, FailingFileSystem&) {
          std::filesystem::permissions(d / "OUT.NES", std::filesystem::perms::owner_read);
        }},
   };
@@ -89,7 +89,7 @@ TEST(CopyBinaryFailure, LeavesTheDestinationAsItWas) {
     SCOPED_TRACE(fault.label);
     TempDir dir;
     PosixFileSystem posix{PosixFileSystem::Options{dir.path().string(), {}}};
-    FaultyFileSystem fs{posix};
+    FailingFileSystem fs{posix};
     dir.write("A.BIN", pattern(65536, 1));
     dir.write("B.BIN", pattern(65536, 2));
     if (fault.destinationExists) dir.write("OUT.NES", pattern(20, 3));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "partfiles/part_bytes.h"
+#include "support/byte_pieces.h"
 
 namespace quarvo::testing {
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <map>
 
-#include "partfiles/faulty_run.h"
-#include "partfiles/part_bytes.h"
+#include "support/byte_pieces.h"
+#include "support/failing_file_system.h"
 
 namespace quarvo::testing {
 namespace {
@@ -230,7 +230,7 @@ TEST(Join, CommandOnADriveWithEveryPart) {
   dir.write("NES/GAME.PRG", kPrg1);
   dir.write("NES/GAME.CHR", kChr1);
   dir.write("NES/GAME.FTR", kFtr);
-  FaultyRun run(dir.path(), {{'C', dir.path().string()}});
+  QuarvoRun run(dir.path(), {.driveRoots = {{'C', dir.path().string()}}});
   EXPECT_EQ(0, run.run({"-j", "C:\\NES\\GAME"}));
   EXPECT_EQ(std::vector<std::string>{"COPY /B C:\\NES\\GAME.HDR+C:\\NES\\GAME.TRN+C:\\NES\\GAME.PRG+"
                                      "C:\\NES\\GAME.CHR+C:\\NES\\GAME.FTR C:\\NES\\GAME.NES > NUL"},
@@ -270,11 +270,11 @@ TEST(Join, TemporaryHeaderNameIsNoTarget) {
 TEST(Join, FailedCopyKeepsTheOldTarget) {
   struct Fault {
     const char* label;
-    void (*arm)(FaultyFileSystem&);
+    void (*arm)(FailingFileSystem&);
   };
   const Fault faults[] = {
-      {"unreadable CHR part", [](FaultyFileSystem& fs) { fs.failReadsOf("GAME.CHR"); }},
-      {"disk full", [](FaultyFileSystem& fs) { fs.diskFullAfter(16 + 20000); }},
+      {"unreadable CHR part", [](FailingFileSystem& fs) { fs.failReadsOf("GAME.CHR"); }},
+      {"disk full", [](FailingFileSystem& fs) { fs.runOutOfSpaceAfter(16 + 20000); }},
   };
   for (const Fault& fault : faults) {
     for (const bool hasHeaderPart : {false, true}) {
@@ -286,8 +286,10 @@ TEST(Join, FailedCopyKeepsTheOldTarget) {
       dir.write("GAME.PRG", kPrg2);
       dir.write("GAME.CHR", kChr1);
       const std::vector<std::string> before = dir.names();
-      FaultyRun run(dir.path());
-      fault.arm(run.fs());
+      QuarvoRun run(dir.path());
+      FailingFileSystem fs(run.hostFileSystem());
+      fault.arm(fs);
+      run.useFileSystem(fs);
       run.keys().type("y");
       EXPECT_EQ(1, run.run({"-j", "GAME"}));
       EXPECT_EQ(oldTarget, dir.read("GAME.NES"));

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <map>
 
-#include "partfiles/faulty_run.h"
-#include "partfiles/part_bytes.h"
+#include "support/byte_pieces.h"
+#include "support/failing_file_system.h"
 
 namespace quarvo::testing {
 namespace {
@@ -164,8 +164,10 @@ TEST(Split, FullDiskLeavesNoHalfWrittenPart) {
   const Bytes image = makeImage({.prgPages = 2, .chrPages = 1});
   dir.write("GAME.NES", image);
   dir.write("GAME.PRG", pattern(100, 3));
-  FaultyRun run(dir.path());
-  run.fs().diskFullAfter(16 + 20000);
+  QuarvoRun run(dir.path());
+  FailingFileSystem fs(run.hostFileSystem());
+  fs.runOutOfSpaceAfter(16 + 20000);
+  run.useFileSystem(fs);
   run.keys().type("y");
   EXPECT_EQ(1, run.run({"-s", "GAME"}));
   EXPECT_EQ(slice(image, 0, 16), dir.read("GAME.HDR"));

@@ -25,8 +25,6 @@ std::vector<std::string> questions(const std::string& transcript) {
   return found;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // A clean one-page image with bytes 7 to 15 replaced.
 Bytes withReserved(Bytes image, const Bytes& bytes7to15) {
   std::copy(bytes7to15.begin(), bytes7to15.end(), image.begin() + 7);

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the check-and-repair and rewriter tests: byte surgery on images
-// built by makeImage, so that expectations never come from the code under test.
+// built by makeImage (with the pieces of support/byte_pieces.h), so that
+// expectations never come from the code under test.
 
 #include <sys/stat.h>
 
@@ -8,23 +9,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "support/byte_pieces.h"
 #include "support/quarvo_run.h"
 
 namespace quarvo::testing::repair {
-
-// `count` bytes of `bytes` from `from` on.
-inline Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count) {
-  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-               bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
-}
-
-inline Bytes zeros(std::size_t count) { return Bytes(count, 0); }
-
-inline Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // Trailing bytes that no page pattern produces.
 inline Bytes footer(std::size_t count) {

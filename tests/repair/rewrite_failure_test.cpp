@@ -3,29 +3,23 @@
 // file stays behind, and the next rebuild there goes through.
 
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <climits>
 #include <functional>
 
-#include "host/posix_file_system.h"
-#include "repair/faulty_file_system.h"
 #include "repair/repair_fixtures.h"
+#include "support/failing_file_system.h"
+#include "support/unprivileged.h"
 
 namespace quarvo::testing::repair {
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(RewriteFailure, OldFileSurvivesEveryStep) {
   const Bytes clean = makeImage({.prgPages = 2, .chrPages = 1});
   const Bytes source = concat({clean, footer(50)});
   const std::vector<std::string> imageOnly = {"GAME.NES"};
   const std::vector<std::string> both = {"GAME.BAK", "GAME.NES"};
-  using Setup = std::function<void(FaultyFileSystem&)>;
+  using Setup = std::function<void(FailingFileSystem&)>;
   const struct {
     const char* what;
     const char* command;
@@ -33,43 +27,43 @@ TEST(RewriteFailure, OldFileSurvivesEveryStep) {
     std::vector<std::string> names;
     bool imageIsSource;  // otherwise the rebuild did finish
   } cases[] = {
-      {"unwritable directory", "-c:e", [](auto& fs) { fs.failCalls(Step::kCreate, 1, INT_MAX, FsErrorClass::kAccess); },
+      {"unwritable directory", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kCreate, 1, FailingFileSystem::kEveryCall, FsErrorClass::kAccess); },
        imageOnly, true},
-      {"read-only image", "-c:e", [](auto& fs) { fs.readOnlyFiles = true; }, imageOnly, true},
-      {"disk full at once", "-c:e", [](auto& fs) { fs.fullAfter(0); }, imageOnly, true},
-      {"disk full inside the PRG area", "-c:e", [](auto& fs) { fs.fullAfter(20000); }, imageOnly, true},
-      {"disk full without a backup", "-c:eb", [](auto& fs) { fs.fullAfter(40000); }, imageOnly, true},
-      {"flush fails", "-c:e", [](auto& fs) { fs.failCalls(Step::kSync); }, imageOnly, true},
-      {"close fails", "-c:e", [](auto& fs) { fs.failCalls(Step::kClose); }, imageOnly, true},
-      {"backup link fails", "-c:e", [](auto& fs) { fs.failCalls(Step::kLink); }, imageOnly, true},
-      {"backup cannot take its name", "-c:e", [](auto& fs) { fs.failCalls(Step::kRename, 1); }, imageOnly, true},
-      {"rebuilt image cannot take the name", "-c:e", [](auto& fs) { fs.failCalls(Step::kRename, 2); }, both, true},
-      {"rebuilt image cannot take the name, no backup", "-c:eb", [](auto& fs) { fs.failCalls(Step::kRename, 1); },
+      {"read-only image", "-c:e", [](auto& fs) { fs.openFilesReadOnly(); }, imageOnly, true},
+      {"disk full at once", "-c:e", [](auto& fs) { fs.runOutOfSpaceAfter(0); }, imageOnly, true},
+      {"disk full inside the PRG area", "-c:e", [](auto& fs) { fs.runOutOfSpaceAfter(20000); }, imageOnly, true},
+      {"disk full without a backup", "-c:eb", [](auto& fs) { fs.runOutOfSpaceAfter(40000); }, imageOnly, true},
+      {"flush fails", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kSync); }, imageOnly, true},
+      {"close fails", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kClose); }, imageOnly, true},
+      {"backup link fails", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kLink); }, imageOnly, true},
+      {"backup cannot take its name", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kRename, 1); }, imageOnly, true},
+      {"rebuilt image cannot take the name", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kRename, 2); }, both, true},
+      {"rebuilt image cannot take the name, no backup", "-c:eb", [](auto& fs) { fs.failCallsOf(FsOperation::kRename, 1); },
        imageOnly, true},
       {"no hard links: the old file cannot move",  "-c:e",
        [](auto& fs) {
-         fs.hardLinks = false;
-         fs.failCalls(Step::kRename, 1);
+         fs.withoutHardLinks();
+         fs.failCallsOf(FsOperation::kRename, 1);
        },
        imageOnly, true},
       {"no hard links: the old file moves back", "-c:e",
        [](auto& fs) {
-         fs.hardLinks = false;
-         fs.failCalls(Step::kRename, 2, 2);
+         fs.withoutHardLinks();
+         fs.failCallsOf(FsOperation::kRename, 2, 2);
        },
        imageOnly, true},
-      {"directory not made durable after the swap", "-c:e", [](auto& fs) { fs.failCalls(Step::kSyncDirectory); },
+      {"directory not made durable after the swap", "-c:e", [](auto& fs) { fs.failCallsOf(FsOperation::kSyncDirectory); },
        both, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.write("GAME.NES", source);
-    PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
     {
-      FaultyFileSystem faulty(posix);
-      c.setup(faulty);
-      ProgramOn program(faulty);
+      QuarvoRun program(dir.path());
+      FailingFileSystem failing(program.hostFileSystem());
+      c.setup(failing);
+      program.useFileSystem(failing);
       program.keys().type("y");
       program.run({c.command, "game"});
       EXPECT_TRUE(contains(program.screenText(), "Truncate the file? (y/n) y\nProgram aborted abnormally!"))
@@ -81,7 +75,7 @@ TEST(RewriteFailure, OldFileSurvivesEveryStep) {
       EXPECT_TRUE(source == dir.read("GAME.BAK"));
     }
 
-    ProgramOn again(posix);
+    QuarvoRun again(dir.path());
     again.keys().type("y");
     again.run({"-c:e", "game"});
     if (c.imageIsSource) {
@@ -109,11 +103,11 @@ TEST(RewriteFailure, WithoutHardLinksTheOldFileIsMovedAndCanBeLeftUnderTheBackup
     TempDir dir;
     dir.write(c.diskName, source);
     dir.write("GAME.BAK", makeImage({.prgPages = 3}));
-    PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
-    FaultyFileSystem faulty(posix);
-    faulty.hardLinks = false;
-    if (c.renamesFail) faulty.failCalls(Step::kRename, 2);
-    ProgramOn program(faulty);
+    QuarvoRun program(dir.path());
+    FailingFileSystem failing(program.hostFileSystem());
+    failing.withoutHardLinks();
+    if (c.renamesFail) failing.failCallsOf(FsOperation::kRename, 2);
+    program.useFileSystem(failing);
     program.keys().type("y");
     program.run({"-c:e", "game"});
     EXPECT_EQ(c.renamesFail, contains(program.screenText(), "Program aborted abnormally!"));
@@ -132,10 +126,10 @@ TEST(RewriteFailure, DirectoryWhereTheBackupShouldGo) {
     const Bytes source = makeImage({.footer = footer(8)});
     dir.write("GAME.NES", source);
     std::filesystem::create_directory(dir / "GAME.BAK");
-    PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
-    FaultyFileSystem fs(posix);
-    fs.hardLinks = hardLinks;
-    ProgramOn program(fs);
+    QuarvoRun program(dir.path());
+    FailingFileSystem fs(program.hostFileSystem());
+    if (!hardLinks) fs.withoutHardLinks();
+    program.useFileSystem(fs);
     program.keys().type("y");
     program.run({"-c:e", "game"});
     EXPECT_TRUE(contains(program.screenText(), "Program aborted abnormally!"));
@@ -143,49 +137,6 @@ TEST(RewriteFailure, DirectoryWhereTheBackupShouldGo) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "GAME.BAK"));
     EXPECT_EQ((std::vector<std::string>{"GAME.BAK", "GAME.NES"}), dir.names());
   }
-}
-
-// The real permissions of the host. Root may write anything, so the program
-// then runs in a child process as an unprivileged user.
-struct Outcome {
-  bool ran;
-  std::string screen;
-};
-
-Outcome runAsUnprivilegedUser(const TempDir& dir, const std::vector<std::string>& arguments,
-                              const std::string& keys) {
-  if (::geteuid() != 0) {
-    QuarvoRun run(dir.path());
-    run.keys().type(keys);
-    run.run(arguments);
-    return {true, run.screenText()};
-  }
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return {false, "pipe failed"};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    constexpr uid_t kNobody = 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
-    QuarvoRun run(dir.path());
-    run.keys().type(keys);
-    run.run(arguments);
-    const std::string screen = run.screenText();
-    for (std::size_t done = 0; done < screen.size();) {
-      const ssize_t put = ::write(pipeEnds[1], screen.data() + done, screen.size() - done);
-      if (put <= 0) ::_exit(101);
-      done += static_cast<std::size_t>(put);
-    }
-    ::_exit(0);
-  }
-  ::close(pipeEnds[1]);
-  std::string screen;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) screen.append(buffer, got);
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, screen};
 }
 
 TEST(RewriteFailure, ReadOnlyImageAndUnwritableDirectoryOnTheHost) {
@@ -213,10 +164,19 @@ TEST(RewriteFailure, ReadOnlyImageAndUnwritableDirectoryOnTheHost) {
     dir.write("GAME.NES", c.image);
     ASSERT_EQ(0, ::chmod((dir / "GAME.NES").c_str(), c.imageMode));
     ASSERT_EQ(0, ::chmod(dir.path().c_str(), c.directoryMode));
-    const Outcome outcome = runAsUnprivilegedUser(dir, {"-c:e", "game"}, c.keys);
+    std::string screen;
+    {
+      // The real permissions of the host; root may write anything, so the
+      // program then runs as an unprivileged user.
+      Unprivileged user(dir);
+      ASSERT_TRUE(user.available()) << "cannot leave root here";
+      QuarvoRun run(dir.path());
+      run.keys().type(c.keys);
+      run.run({"-c:e", "game"});
+      screen = run.screenText();
+    }
     ::chmod(dir.path().c_str(), 0700);
-    ASSERT_TRUE(outcome.ran) << outcome.screen;
-    EXPECT_TRUE(contains(outcome.screen, "(y/n) y\nProgram aborted abnormally!")) << outcome.screen;
+    EXPECT_TRUE(contains(screen, "(y/n) y\nProgram aborted abnormally!")) << screen;
     EXPECT_TRUE(c.expected == dir.read("GAME.NES"));
     EXPECT_EQ(c.imageMode, permissionsOf(dir, "GAME.NES"));
     EXPECT_EQ(std::vector<std::string>{"GAME.NES"}, dir.names());

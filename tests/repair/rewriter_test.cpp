@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console.h"
+#include "console/script_keyboard.h"
+#include "console/virtual_clock.h"
+#include "driver/session.h"
+#include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
-#include "repair/faulty_file_system.h"
 #include "repair/repair_fixtures.h"
 #include "repair/rewriter.h"
+#include "support/failing_file_system.h"
 
 namespace quarvo::testing::repair {
 namespace {
@@ -109,9 +114,10 @@ TEST(Rewriter, UnchangedLayoutTouchesNothing) {
   const Bytes image = makeImage({.prgPages = 2, .chrPages = 1, .footer = footer(100)});
   dir.write("GAME.NES", image);
   PosixFileSystem posix(PosixFileSystem::Options{dir.path().string(), {}});
-  FaultyFileSystem untouchable(posix);
-  for (Step step : {Step::kCreate, Step::kLink, Step::kRename, Step::kRemove, Step::kSyncDirectory}) {
-    untouchable.failCalls(step);
+  FailingFileSystem untouchable(posix);
+  for (FsOperation kind : {FsOperation::kCreate, FsOperation::kLink, FsOperation::kRename, FsOperation::kRemove,
+                           FsOperation::kSyncDirectory}) {
+    untouchable.failCallsOf(kind);
   }
   RewriteBench bench(dir, "C", &untouchable);
   RomImage* before = bench.session().image.get();

@@ -2,10 +2,14 @@
 // A file system that fails on request, wrapped around any other one. It
 // counts every operation (the operations of the files it opened included), so
 // a test can make the 1st, 2nd, ... Nth of them fail and walk a failure
-// through every step of a command. It can also run out of room after a number
-// of bytes, and behave like a file system without hard links.
+// through every step of a command, or make the Nth call of one kind fail
+// ("the second rename"). It can also run out of room after a number of bytes,
+// have one file's reads fail, hand out files that cannot be written, and
+// behave like a file system without hard links.
 
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,14 +19,16 @@
 namespace quarvo::testing {
 
 enum class FsOperation {
-  kOpen,    // openForBytes, openForReading, createExclusive
+  kOpen,    // openForBytes, openForReading
+  kCreate,  // createExclusive
   kRead,    // File::readAt
   kWrite,   // File::writeAt
-  kSync,    // File::sync, syncDirectoryOf
+  kSync,    // File::sync
   kClose,   // File::close of a file that is open
   kRename,
   kRemove,
   kLink,
+  kSyncDirectory,  // syncDirectoryOf
   kLookUp,  // stat, onDiskName, list
 };
 
@@ -39,6 +45,22 @@ class FailingFileSystem final : public FileSystem {
   // operation after it fails as well (a disk that has gone away), otherwise
   // the ones after it succeed again.
   void failAt(std::uint64_t n, FsErrorClass errorClass = FsErrorClass::kOther, bool sticky = false);
+
+  static constexpr std::uint64_t kEveryCall = std::numeric_limits<std::uint64_t>::max();
+  // Calls `first` to `last` of `kind` (counted per kind, 1-based) throw an
+  // FsError of class `errorClass`; the others of that kind succeed. Each kind
+  // keeps its own range, and failAt() still applies beside them.
+  void failCallsOf(FsOperation kind, std::uint64_t first = 1, std::uint64_t last = kEveryCall,
+                   FsErrorClass errorClass = FsErrorClass::kOther);
+
+  // Every read of a file of this name (the last component of the path, any
+  // case, in any directory) throws, as a bad sector would.
+  void failReadsOf(std::string name) { unreadable_ = std::move(name); }
+
+  // Files opened for byte access can be read but not written, as a file
+  // without write permission: writable() answers false and a write throws
+  // kAccess. Files made with createExclusive stay writable.
+  void openFilesReadOnly() { readOnlyFiles_ = true; }
 
   // Writes fail once `bytes` bytes in all have been written through this file
   // system: the write that crosses the limit puts down what still fits and
@@ -71,11 +93,23 @@ class FailingFileSystem final : public FileSystem {
  private:
   class FailingFile;
 
+  // A range of calls of one kind that fail.
+  struct CallRange {
+    std::uint64_t first;
+    std::uint64_t last;
+    FsErrorClass errorClass;
+  };
+
   // Counts the operation; true when it is the one (or one of those) to fail.
   bool shouldFail(FsOperation operation, const std::string& what);
   // Counts the operation and throws when it is to fail.
   void step(FsOperation operation, const std::string& what);
+  // Throws the failure that shouldFail() just decided on.
   [[noreturn]] void fail() const;
+  // Wraps a file the inner file system opened; `forBytes`: by openForBytes.
+  std::unique_ptr<File> wrap(std::unique_ptr<File> file, const std::string& path, bool forBytes);
+  // True when reads of `path` are to fail.
+  bool unreadable(const std::string& path) const;
   // How many of `n` bytes a write may put down before the disk is full.
   std::size_t roomFor(std::size_t n);
 
@@ -85,6 +119,10 @@ class FailingFileSystem final : public FileSystem {
   bool sticky_ = false;
   std::optional<std::uint64_t> spaceLeft_;
   bool hardLinks_ = true;
+  std::map<FsOperation, CallRange> callFaults_;
+  std::string unreadable_;
+  bool readOnlyFiles_ = false;
+  FsErrorClass failingClass_ = FsErrorClass::kOther;  // of the failure being thrown
   std::vector<std::string> log_;
   std::vector<FsOperation> kinds_;
   std::string failed_;

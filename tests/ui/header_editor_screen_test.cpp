@@ -48,11 +48,11 @@ struct EditorScreen {
     pressKeys(run.keys(), "Esc Esc");
     run.run({"-e", "GAME"});
   }
-  const ScreenModel& screen() const { return run.screenAtKey(at); }
+  const ScreenModel& screen() const { return run.keyWaitScreens().at(at); }
   std::string row(int oneBased) const { return cp437ToUtf8(screen().rowText(oneBased - 1)); }
 
   TempDir dir;
-  ScreenAtKeyRun run;
+  QuarvoRun run;
   std::size_t at = 0;
 };
 
@@ -170,7 +170,7 @@ TEST(HeaderEditorScreen, ValuesShownAfterKeys) {
 
 TEST(HeaderEditorScreen, RestoreRebuildsTheStartScreen) {
   EditorScreen editor({2, 1, 0x10, 0x0E}, kData, "Enter Down Right Up Up Right R");
-  const ScreenModel& start = editor.run.screenAtKey(0);
+  const ScreenModel& start = editor.run.keyWaitScreens().at(0);
   for (int r = 0; r < ScreenModel::kRows; ++r) EXPECT_TRUE(start.row(r) == editor.screen().row(r)) << "row " << r + 1;
 }
 

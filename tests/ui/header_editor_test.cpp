@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failing_file_system.h"
 #include "support/quarvo_run.h"
 #include "ui/editor_test_support.h"
 
@@ -160,11 +161,14 @@ TEST(HeaderEditor, ReadOnlyFileOnSaveAbortsAbnormallyOnAClearedScreen) {
   TempDir dir;
   const Bytes image = imageWithHeader({2, 1, 0, 0x0E}, kData);
   dir.write("GAME.NES", image);
-  ScreenAtKeyRun run(dir.path(), /*readOnly=*/true);
+  QuarvoRun run(dir.path());
+  FailingFileSystem withoutWritePermission(run.hostFileSystem());
+  withoutWritePermission.openFilesReadOnly();
+  run.useFileSystem(withoutWritePermission);
   pressKeys(run.keys(), "Enter s");
   run.run({"-e", "GAME"});
   EXPECT_EQ(image, dir.read("GAME.NES"));
-  EXPECT_EQ("Program aborted abnormally!\n", run.finalScreen().text());
+  EXPECT_EQ("Program aborted abnormally!\n", run.screenText());
 }
 
 }  // namespace

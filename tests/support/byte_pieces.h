@@ -1,5 +1,7 @@
 #pragma once
-// Byte helpers for part-file tests: stretches of an image, joined stretches.
+// Bytes for expectations built in the test itself, never by the code under
+// test: stretches of an image, joined stretches, patterns, and looking for
+// text in a screen or a transcript.
 
 #include <cstdint>
 #include <initializer_list>
@@ -16,20 +18,30 @@ inline Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count) {
   return out;
 }
 
+inline Bytes zeros(std::size_t count) { return Bytes(count, 0); }
+
+// The pieces one after the other.
 inline Bytes concat(std::initializer_list<Bytes> pieces) {
   Bytes out;
   for (const Bytes& piece : pieces) out.insert(out.end(), piece.begin(), piece.end());
   return out;
 }
 
-// `count` bytes of a pattern that differs with `seed`.
+// `count` bytes of a pattern that differs with `seed` (every byte by the
+// difference of the seeds). It repeats only after 128 KiB, so no two of the
+// first 8 PRG pages, or 16 CHR pages, of one pattern are alike.
 inline Bytes pattern(std::size_t count, int seed) {
   Bytes out(count);
   for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(seed + i * 13 + (i >> 9));
   return out;
 }
 
-// Lines of a transcript containing `text`, counted.
+// True when `piece` stands anywhere in `text`.
+inline bool contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+// Lines of a transcript that are exactly `line`, counted.
 inline int countLines(const std::string& transcript, const std::string& line) {
   int count = 0;
   std::size_t start = 0;

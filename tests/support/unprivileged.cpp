@@ -1,4 +1,4 @@
-#include "faults/unprivileged.h"
+#include "support/unprivileged.h"
 
 #include <grp.h>
 #include <unistd.h>
