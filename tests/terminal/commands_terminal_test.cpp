@@ -541,3 +541,24 @@ TEST(CommandsInTerminal, TheEditorInOtherTerminalSizes) {
 
 }  // namespace
 }  // namespace quarvo::testing
+
+namespace quarvo::testing {
+namespace {
+
+// Ctrl-C at the prompt between files ends the program as a signal does, and
+// takes the walk's listing file with it.
+TEST(CommandsInTerminal, CtrlCBetweenFilesLeavesNoListingBehind) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  QuarvoTerminal t;
+  t.dir.write("A.NES", makeImage({.prgPages = 1, .chrPages = 0}));
+  t.dir.write("B.NES", makeImage({.prgPages = 1, .chrPages = 0}));
+  t.startProgram("-c:ew '*.nes'");
+  ASSERT_TRUE(waitFor(t, "Press [ESC] or [Q]"));
+  EXPECT_TRUE(t.dir.exists("~QUARVOF.$$$"));
+  t.tmux.sendKeys({"C-c"});
+  ASSERT_TRUE(expectShellBack(t, "Press [ESC] or [Q]", 128 + 2));
+  EXPECT_EQ((std::vector<std::string>{"A.NES", "B.NES"}), programFiles(t.dir));
+}
+
+}  // namespace
+}  // namespace quarvo::testing
