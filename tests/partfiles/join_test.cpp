@@ -304,16 +304,16 @@ TEST(Join, FailedCopyKeepsTheOldTarget) {
 
 // Splitting an image and joining its parts gives it back byte for byte.
 TEST(Join, SplitThenJoinGivesBackTheImage) {
-  const ImageSpec specs[] = {
+  const ImageShape shapes[] = {
       {.prgPages = 2, .chrPages = 1, .trainer = true, .mapper = 0x42, .byte7Low = 0x0B,
        .reserved = {1, 2, 3, 4, 5, 6, 7, 8}, .footer = pattern(100, 3)},
       {.prgPages = 8, .chrPages = 0, .byte6Flags = 0x03},
       {.prgPages = 5, .chrPages = 9, .mapper = 4, .footer = pattern(70000, 8)},
   };
-  for (const ImageSpec& spec : specs) {
-    SCOPED_TRACE(spec.prgPages);
+  for (const ImageShape& shape : shapes) {
+    SCOPED_TRACE(shape.prgPages);
     TempDir dir;
-    const Bytes image = makeImage(spec);
+    const Bytes image = makeImage(shape);
     dir.write("GAME.NES", image);
     EXPECT_EQ(0, QuarvoRun(dir.path()).run({"-s", "GAME"}));
     std::filesystem::remove(dir / "GAME.NES");

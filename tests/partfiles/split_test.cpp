@@ -17,7 +17,7 @@ struct Stretch {
 
 struct SplitCase {
   const char* label;
-  ImageSpec spec;
+  ImageShape shape;
   int cutShort;  // bytes taken off the end of the image
   const char* commandSwitch;
   std::map<std::string, Stretch> parts;  // every part file expected, nothing else
@@ -57,7 +57,7 @@ TEST(Split, WritesExactlyTheSelectedApplicableParts) {
   for (const SplitCase& c : kSplitCases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    Bytes image = makeImage(c.spec);
+    Bytes image = makeImage(c.shape);
     image.resize(image.size() - c.cutShort);
     dir.write("GAME.NES", image);
     QuarvoRun run(dir.path());

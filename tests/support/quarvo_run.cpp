@@ -124,20 +124,20 @@ int QuarvoRun::background(int row, int col) const {
   return attrBackground(console_.screen().cell(row - 1, col - 1).attr);
 }
 
-Bytes makeImage(const ImageSpec& spec) {
-  Bytes image = {'N', 'E', 'S', 0x1A, static_cast<std::uint8_t>(spec.prgPages),
-                 static_cast<std::uint8_t>(spec.chrPages),
-                 static_cast<std::uint8_t>(spec.byte6Flags | (spec.trainer ? 4 : 0) | (spec.mapper & 0x0F) << 4),
-                 static_cast<std::uint8_t>(spec.byte7Low | (spec.mapper & 0xF0))};
-  image.insert(image.end(), spec.reserved.begin(), spec.reserved.end());
+Bytes makeImage(const ImageShape& shape) {
+  Bytes image = {'N', 'E', 'S', 0x1A, static_cast<std::uint8_t>(shape.prgPages),
+                 static_cast<std::uint8_t>(shape.chrPages),
+                 static_cast<std::uint8_t>(shape.byte6Flags | (shape.trainer ? 4 : 0) | (shape.mapper & 0x0F) << 4),
+                 static_cast<std::uint8_t>(shape.byte7Low | (shape.mapper & 0xF0))};
+  image.insert(image.end(), shape.reserved.begin(), shape.reserved.end());
   image.resize(16);
   const auto fill = [&](std::size_t count, int seed) {
     for (std::size_t i = 0; i < count; ++i) image.push_back(static_cast<std::uint8_t>(seed * 31 + i * 7 + (i >> 8)));
   };
-  if (spec.trainer) fill(512, 1);
-  for (int p = 0; p < spec.prgPages; ++p) fill(16384, 10 + p);
-  for (int c = 0; c < spec.chrPages; ++c) fill(8192, 100 + c);
-  image.insert(image.end(), spec.footer.begin(), spec.footer.end());
+  if (shape.trainer) fill(512, 1);
+  for (int p = 0; p < shape.prgPages; ++p) fill(16384, 10 + p);
+  for (int c = 0; c < shape.chrPages; ++c) fill(8192, 100 + c);
+  image.insert(image.end(), shape.footer.begin(), shape.footer.end());
   return image;
 }
 

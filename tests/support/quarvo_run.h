@@ -119,7 +119,7 @@ class QuarvoRun {
 // Bytes of a well-formed image: a header with these fields, then a trainer,
 // PRG and CHR pages filled with a pattern that differs from page to page, then
 // the footer.
-struct ImageSpec {
+struct ImageShape {
   int prgPages = 1;
   int chrPages = 1;
   bool trainer = false;
@@ -129,6 +129,6 @@ struct ImageSpec {
   Bytes reserved = Bytes(8, 0); // bytes 8-15
   Bytes footer;
 };
-Bytes makeImage(const ImageSpec& spec);
+Bytes makeImage(const ImageShape& shape);
 
 }  // namespace quarvo::testing

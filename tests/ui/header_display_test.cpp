@@ -141,7 +141,7 @@ TEST(HeaderDisplay, UsesTheColoursInEffect) {
 }
 
 struct BlockCase {
-  ImageSpec image;
+  ImageShape image;
   std::vector<std::string> rows;  // rows 3 to 14
 };
 
