@@ -53,10 +53,11 @@ int runProgramIn(const std::filesystem::path& directory, const std::vector<std::
   return runProgram(session, arguments);
 }
 
-void requireNoListingLeft(const ScratchDirectory& directory) {
+void requireNoWorkingFileLeft(const ScratchDirectory& directory) {
   for (const std::string& name : directory.names()) {
-    if (name.find("~QUARVOD.$$$") != std::string::npos || name.find("~QUARVOF.$$$") != std::string::npos) {
-      std::fprintf(stderr, "listing file left behind: %s\n", name.c_str());
+    // The listings, the rebuilt image, the backup's second name, the copy's file.
+    if (name.find("~QUARV") != std::string::npos) {
+      std::fprintf(stderr, "working file left behind: %s\n", name.c_str());
       std::abort();
     }
   }

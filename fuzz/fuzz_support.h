@@ -26,7 +26,8 @@ class ScratchDirectory {
 int runProgramIn(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
                  const std::string& keys);
 
-// Aborts (a finding for the fuzzer) when a listing file of the walk is left.
-void requireNoListingLeft(const ScratchDirectory& directory);
+// Aborts (a finding for the fuzzer) when a working file is left: a listing
+// of the walk, a rebuilt image's temporary file, a copy's working file.
+void requireNoWorkingFileLeft(const ScratchDirectory& directory);
 
 }  // namespace quarvo::fuzz

@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> arguments;
   if (!tail.empty()) arguments.push_back(tail);
   fuzz::runProgramIn(scratch.path(), arguments, keys.substr(0, 200));
-  fuzz::requireNoListingLeft(scratch);
+  fuzz::requireNoWorkingFileLeft(scratch);
   return 0;
 }
