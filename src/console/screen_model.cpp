@@ -45,7 +45,25 @@ void ScreenModel::put(std::uint8_t ch) {
 }
 
 void ScreenModel::write(std::string_view bytes) {
-  for (char c : bytes) put(static_cast<std::uint8_t>(c));
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // A run of plain characters that fits the row is stored in one go.
+    if (!wrapPending_ && col_ < kCols - 1) {
+      Row& row = rows_[row_];
+      const std::size_t room = static_cast<std::size_t>(kCols - 1 - col_);
+      const std::size_t end = std::min(bytes.size(), i + room);
+      std::size_t k = i;
+      while (k < end && static_cast<std::uint8_t>(bytes[k]) != kCursorUp) {
+        row[col_++] = Cell{static_cast<std::uint8_t>(bytes[k]), attr_};
+        ++k;
+      }
+      if (k > i) {
+        i = k;
+        continue;
+      }
+    }
+    put(static_cast<std::uint8_t>(bytes[i++]));
+  }
 }
 
 void ScreenModel::lineEnd() {

@@ -11,14 +11,30 @@ constexpr std::size_t kFlushSize = 64 * 1024;
 
 // Appends the glyphs of columns [from, to) of a row in UTF-8.
 void appendGlyphs(std::string& out, const ScreenModel::Row& row, int from, int to) {
+  if (to <= from) return;
+  const std::size_t start = out.size();
+  out.resize(start + 3 * static_cast<std::size_t>(to - from));  // a glyph takes at most 3 bytes
+  char* at = out.data() + start;
   for (int c = from; c < to; ++c) {
     const std::uint8_t ch = row[c].ch;
     if (ch >= 0x20 && ch < 0x7F) {
-      out.push_back(static_cast<char>(ch));
-    } else {
-      appendUtf8(out, cp437CodePoint(ch));
+      *at++ = static_cast<char>(ch);
+      continue;
     }
+    const char32_t cp = cp437CodePoint(ch);
+    if (cp < 0x80) {  // code 0 shows as a blank
+      *at++ = static_cast<char>(cp);
+      continue;
+    }
+    if (cp < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+      *at++ = static_cast<char>(0xE0 | (cp >> 12));
+      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *at++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 }  // namespace
