@@ -10,7 +10,8 @@ ScreenModel::ScreenModel() { clear(); }
 
 void ScreenModel::clear() {
   if (onClear) onClear(*this);
-  for (auto& r : rows_) r.fill(Cell{' ', attr_});
+  rows_[0].fill(Cell{' ', attr_});
+  std::fill(rows_.begin() + 1, rows_.end(), rows_[0]);  // whole rows copy as blocks
   row_ = col_ = 0;
   wrapPending_ = false;
 }
