@@ -90,6 +90,7 @@ def median_runs(prepare, argv, cwd, runs, stdin_path=None, shell=False):
     times, peaks = [], []
     for _ in range(runs):
         prepare()
+        os.sync()  # every run starts with nothing left to write from the preparation
         elapsed, peak = run_measured(argv, cwd, stdin_path=stdin_path, shell=shell)
         times.append(elapsed)
         peaks.append(peak)

@@ -23,6 +23,9 @@ void copyBinary(FileSystem& fs, const BinaryCopyCommand& command) {
     throw FsError(FsErrorClass::kOther, "COPY needs a source and a destination");
   }
   ReplacementFile replacement(fs, command.destination);
+  std::uint64_t total = 0;
+  for (const std::string& source : command.sources) total += fs.stat(source).size;
+  replacement.file().reserve(total);
   std::uint64_t position = 0;
   for (const std::string& source : command.sources) {
     position = appendFile(fs, source, replacement.file(), position);

@@ -30,6 +30,12 @@ class File {
   // Closes the file; an error of the last writes shows here. Closing twice does nothing.
   virtual void close() = 0;
 
+  // Sets aside room on the disk for `size` bytes of this file without
+  // changing its length, where the file system can: the disk fills before
+  // any byte is written rather than halfway, and the file lies in one piece.
+  // A file system that cannot is no failure.
+  virtual void reserve(std::uint64_t /*size*/) {}
+
   // Copies up to n bytes from `from` in this file to `to` in `destination`
   // without passing them through the program, where the host can (both files
   // on the host's disk). Returns how many it copied, fewer only at this

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,11 @@ class PosixFile final : public File {
   bool writable() const override { return writable_; }
 
   std::uint64_t length() override { return length_; }
+
+  void reserve(std::uint64_t size) override {
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return;
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) throw fsErrorFromErrno(errno, "reserve " + name_);
+  }
 
   std::optional<std::uint64_t> copyTo(File& destination, std::uint64_t from, std::uint64_t to,
                                       std::uint64_t n) override {

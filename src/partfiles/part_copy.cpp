@@ -24,6 +24,7 @@ void copyBytes(RomImage& source, std::uint64_t from, File& out, std::uint64_t to
 void writePartFile(FileSystem& fs, const std::string& path, RomImage& source, std::uint64_t from,
                    std::uint64_t count) {
   ReplacementFile part(fs, path);
+  part.file().reserve(count);
   copyBytes(source, from, part.file(), 0, count);
   part.commit();
 }

@@ -70,6 +70,11 @@ void writeRebuiltImage(Session& session, File& out, int newTrainer, int newPrgPa
   header[6] = encodeByte6(h.mirroring, h.battery, newTrainer, h.fourScreen, h.mapper);
   header[7] = encodeByte7(header[7], h.mapper, h.vsUnisystem);
 
+  const auto sourceEnd = static_cast<std::int64_t>(source.length());
+  const std::int64_t footerStart = expectedSize(h);
+  const std::int64_t footerLength = !dropFooter && sourceEnd > footerStart ? sourceEnd - footerStart : 0;
+  out.reserve(static_cast<std::uint64_t>(expectedSize(newTrainer, newPrgPages, newChrPages) + footerLength));
+
   ImageWriter writer(out);
   writer.bytes(header);
   if (newTrainer) {
@@ -83,11 +88,7 @@ void writeRebuiltImage(Session& session, File& out, int newTrainer, int newPrgPa
   if (newChrPages != 0) {
     writer.area(source, chrBase(h.trainer, h.prgPages), h.chrPages, newChrPages, kChrPageSize);
   }
-  const auto sourceEnd = static_cast<std::int64_t>(source.length());
-  const std::int64_t footerStart = expectedSize(h);
-  if (!dropFooter && sourceEnd > footerStart) {
-    writer.copy(source, footerStart, sourceEnd - footerStart);
-  }
+  if (footerLength > 0) writer.copy(source, footerStart, footerLength);
   out.sync();
   out.close();
 }
