@@ -1,5 +1,9 @@
 // Quarvo: checks, repairs, splits and joins iNES ROM images.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -8,8 +12,25 @@
 #include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
 
+namespace {
+
+// A standard stream that was closed is opened on /dev/null, so that the
+// first file the program opens cannot take its number: keys would then be
+// read from an image, or the screen written into one.
+void openClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) ::close(opened);  // fd was taken meanwhile; nothing to fill
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace quarvo;
+  openClosedStandardStreams();
   auto systemConsole = makeSystemConsole();
   PosixFileSystem fs(PosixFileSystem::optionsFromEnvironment());
   BuiltinInterpreter interpreter(fs);

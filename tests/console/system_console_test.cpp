@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,18 +24,25 @@ struct Outcome {
 };
 
 // Runs the real program in `dir` with `keys` as its standard input (a
-// file, not a terminal) and its standard output in a pipe.
-Outcome runBinary(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& keys) {
-  dir.writeText("keys.txt", keys);
+// file, not a terminal; no keys: standard input closed) and its standard
+// output in a pipe. A program that hangs is ended after 10 seconds.
+Outcome runBinary(const TempDir& dir, const std::vector<std::string>& arguments,
+                  const std::optional<std::string>& keys) {
   int out[2];
   EXPECT_EQ(0, ::pipe(out));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, (dir / "keys.txt").c_str(), O_RDONLY, 0);
+  if (keys) {
+    dir.writeText("keys.txt", *keys);
+    posix_spawn_file_actions_addopen(&actions, 0, (dir / "keys.txt").c_str(), O_RDONLY, 0);
+  } else {
+    posix_spawn_file_actions_addclose(&actions, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
-  std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", dir.path().string(), QUARVO_BINARY};
+  std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$0\" && exec timeout 10 \"$@\"", dir.path().string(),
+                                   QUARVO_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
@@ -78,6 +86,19 @@ TEST(SystemConsole, APipeGetsThePlainTextAndQuestionsAnswerNoAtTheEnd) {
                 "\n"
                 "Edit this header? (y/n) n\n",
             run.output);
+}
+
+// With standard input closed the first file opened must not become the
+// keyboard: the questions are answered "n" and the image stays as it was.
+TEST(SystemConsole, AClosedStandardInputAnswersNoAndReadsNoImageAsKeys) {
+  TempDir dir;
+  const Bytes image = makeImage({.prgPages = 1, .chrPages = 0, .reserved = Bytes(8, 'y'), .footer = Bytes(9, 'y')});
+  dir.write("GAME.NES", image);
+  const Outcome run = runBinary(dir, {"game"}, std::nullopt);
+  EXPECT_EQ(0, run.status);
+  EXPECT_NE(std::string::npos, run.output.find("Remove it? (y/n) n\n")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Truncate the file? (y/n) n\n")) << run.output;
+  EXPECT_EQ(image, dir.read("GAME.NES"));
 }
 
 TEST(SystemConsole, WaitsForAKeyGoOnWhenTheKeysRunOut) {
