@@ -16,7 +16,11 @@ namespace quarvo {
 namespace {
 
 constexpr std::size_t kExitMoveSize = 128;
-constexpr char kResetAndShowCursor[] = "\x1b[0m\x1b[?25h";
+// Default colours, a visible cursor, the keypad sending digits again.
+constexpr char kResetAndShowCursor[] = "\x1b[0m\x1b[?25h\x1b>";
+// The keypad in application mode: its keys send sequences of their own, so
+// that keypad Enter and the keypad digits are told from Enter and the digits.
+constexpr char kKeypadKeys[] = "\x1b=";
 
 // The ending signals: those a user sends, then those of a crash (the
 // terminal comes back before the core dump or the sanitizer's report).
@@ -79,6 +83,7 @@ void takeOver() {
   if (!state.raw) return;
   while (::tcsetattr(state.keyboardFd, TCSANOW, &state.rawModes) != 0 && errno == EINTR) {
   }
+  if (state.screenFd >= 0) writeAllSignalSafe(state.screenFd, kKeypadKeys, sizeof kKeypadKeys - 1);
 }
 
 void wake() {

@@ -562,3 +562,23 @@ TEST(CommandsInTerminal, CtrlCBetweenFilesLeavesNoListingBehind) {
 
 }  // namespace
 }  // namespace quarvo::testing
+
+namespace quarvo::testing {
+namespace {
+
+// The keypad is switched to its own keys: keypad Enter starts no entry and a
+// keypad digit is no digit, so the page count stays as the file has it.
+TEST(CommandsInTerminal, KeypadEnterAndDigitsAreNotTheMainKeys) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  QuarvoTerminal t;
+  const Bytes bareHeader = {'N', 'E', 'S', 0x1A, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  t.dir.write("B2.NES", bareHeader);
+  t.startProgram("-e b2");
+  ASSERT_TRUE(waitFor(t, "estore original values"));
+  t.tmux.sendKeys({"KPEnter", "KP5", "5", "s"});
+  ASSERT_TRUE(expectShellBack(t, "", 0));
+  EXPECT_EQ(bareHeader, t.dir.read("B2.NES"));
+}
+
+}  // namespace
+}  // namespace quarvo::testing
