@@ -272,6 +272,13 @@ std::string PosixFileSystem::resolveComponent(const std::string& parent, const s
   // Names that differ only in case: the first in byte order is taken, so that
   // the same name always finds the same file.
   if (!matches.empty()) return joinHost(parent, *std::min_element(matches.begin(), matches.end()));
+  // "GAME." is the name GAME without an extension, as on a DOS disk.
+  if (name.size() > 1 && name.back() == '.' && name.find_first_not_of('.') != std::string::npos) {
+    const std::string bare = name.substr(0, name.find_last_not_of('.') + 1);
+    const std::string found = resolveComponent(parent, bare, false);
+    struct stat st {};
+    if (::lstat(found.c_str(), &st) == 0) return found;
+  }
   if (mustExist) throw FsError(FsErrorClass::kPathNotFound, "path not found: " + joinHost(parent, created));
   return joinHost(parent, created);
 }

@@ -31,5 +31,23 @@ TEST(ProgramSmoke, NonAsciiNameOnTheCommandLineFindsItsFile) {
   EXPECT_EQ("Filename: éTé.NES (16400 Bytes in size)", run.row(3));
 }
 
+// A name ending in a dot has no extension: "rom." finds a file named "rom"
+// when there is no file named "rom." itself.
+TEST(ProgramSmoke, ANameEndingInADotFindsTheNameWithoutExtension) {
+  TempDir dir;
+  dir.write("rom", makeImage({.prgPages = 1, .chrPages = 0}));
+  dir.write("both", makeImage({.prgPages = 1, .chrPages = 0}));
+  dir.write("both.", makeImage({.prgPages = 2, .chrPages = 0}));
+  QuarvoRun run(dir.path());
+  EXPECT_EQ(0, run.run({"-c:eq", "rom."}));
+  EXPECT_EQ("Filename: ROM. (16400 Bytes in size)", run.row(3));
+  QuarvoRun exact(dir.path());
+  EXPECT_EQ(0, exact.run({"-c:eq", "both."}));
+  EXPECT_EQ("Filename: BOTH. (32784 Bytes in size)", exact.row(3));
+  QuarvoRun missing(dir.path());
+  EXPECT_EQ(1, missing.run({"-c:eq", "none."}));
+  EXPECT_EQ("NONE.: File not found!", missing.row(3));
+}
+
 }  // namespace
 }  // namespace quarvo::testing
