@@ -46,7 +46,7 @@ void dispatchFile(Session& session) {
     joinOrApply(session);
     return;
   }
-  if (!fileExists(session.fs, session.currentPath())) {
+  if (!fileExists(session.fs, session.imagePath())) {
     session.resultCode = result::kFileNotFound;
     return;
   }

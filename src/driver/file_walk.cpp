@@ -125,13 +125,14 @@ Next nextDirectory(Session& session) {
 void nextFile(Session& session) {
   WalkState& walk = session.walk;
   if (walk.filesLeft > 0) {
-    std::string name =
-        takeLine(session, walk.fileListing, walk.filesLeft, kFileListingName);
+    session.listedName = takeLine(session, walk.fileListing, walk.filesLeft, kFileListingName);
+    std::string name = session.listedName;
     for (char& c : name) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
     session.fileNamePart = name;
   } else {
+    session.listedName.clear();
     session.fileNamePart = walk.fileNamePattern;
   }
 }

@@ -50,6 +50,7 @@ struct Session {
   std::string commandSwitch;  // upper case, without its "-" or "/"
   std::string directoryPart;  // "", a drive "C:", or a path ending in a backslash
   std::string fileNamePart;
+  std::string listedName;  // the walk's listing line behind fileNamePart, or ""
   std::int16_t resultCode = result::kOk;
   InesHeader header;
   std::unique_ptr<RomImage> image;
@@ -66,11 +67,14 @@ struct Session {
            commandSwitch.find_first_of(letters, 1) != std::string::npos;
   }
   std::string currentPath() const { return directoryPart + fileNamePart; }
+  // The current file as it is found on disk: in a walk the listed name, whose
+  // case tells apart names that differ only in case; else currentPath().
+  std::string imagePath() const { return directoryPart + (listedName.empty() ? fileNamePart : listedName); }
   // A file in the current file's directory.
   std::string pathInDirectory(std::string_view name) const { return directoryPart + std::string(name); }
 
   // Opens the current file as the image.
-  void openCurrentImage() { image = openImage(fs, currentPath()); }
+  void openCurrentImage() { image = openImage(fs, imagePath()); }
   // Decodes the open image's header into `header`.
   void readHeader() { header = image->readHeader(); }
   void closeImage() {

@@ -62,7 +62,7 @@ class Join {
   }
 
   bool mayReplaceTarget() {
-    if (!fileExists(session_.fs, session_.currentPath())) return true;
+    if (!fileExists(session_.fs, session_.imagePath())) return true;
     return askAboutName(session_, "'C", session_.fileNamePart, "`2") == 'y';
   }
 
@@ -151,14 +151,14 @@ class Join {
     copy.sources.push_back(part("PRG"));
     if (h.chrPages > 0) copy.sources.push_back(part("CHR"));
     if (fileExists(session_.fs, part("FTR"))) copy.sources.push_back(part("FTR"));
-    copy.destination = session_.currentPath();
+    copy.destination = session_.imagePath();
 
     std::string text = "COPY /B ";
     for (std::size_t i = 0; i < copy.sources.size(); ++i) {
       if (i > 0) text += '+';
       text += copy.sources[i];
     }
-    text += " " + copy.destination + " > NUL";
+    text += " " + session_.currentPath() + " > NUL";
     session_.interpreter.run(Command{text, std::move(copy)});
   }
 

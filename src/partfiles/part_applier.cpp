@@ -20,7 +20,7 @@ constexpr AppliedPart kTrainerPart{"TRN", kHeaderSize, kTrainerSize};
 bool bothPresent(Session& session, const std::string& base, const AppliedPart& kind) {
   if (!fileExists(session.fs, session.pathInDirectory(base + kind.extension))) {
     session.console.printLine(base + kind.extension + " not found!");
-  } else if (!fileExists(session.fs, session.currentPath())) {
+  } else if (!fileExists(session.fs, session.imagePath())) {
     session.console.printLine(session.fileNamePart + " not found!");
   } else {
     return true;

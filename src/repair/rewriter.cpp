@@ -198,7 +198,7 @@ void rewriteImage(Session& session, int newTrainer, int newPrgPages, int newChrP
   }
 
   FileSystem& fs = session.fs;
-  const std::string image = fs.onDiskName(session.currentPath());
+  const std::string image = fs.onDiskName(session.imagePath());
   const std::string temporaryPath = session.pathInDirectory(kTemporaryName);
   if (fileExists(fs, temporaryPath)) fs.remove(temporaryPath);
   auto out = fs.createExclusive(temporaryPath, fs.stat(image).permissions);

@@ -287,3 +287,25 @@ TEST(FileWalk, ADirectoryThatCannotBeReadAbortsItsListing) {
 
 }  // namespace
 }  // namespace quarvo::testing
+
+namespace quarvo::testing {
+namespace {
+
+// Two names that differ only in case are two files: each is handled once,
+// under the name the listing gave, though both show in upper case.
+TEST(FileWalkOnDisk, NamesDifferingOnlyInCaseAreEachHandledOnce) {
+  TempDir dir;
+  dir.write("GAME.NES", makeImage({.prgPages = 2, .chrPages = 0}));
+  dir.write("game.nes", makeImage({.prgPages = 1, .chrPages = 0, .footer = Bytes(5, 1)}));
+  QuarvoRun run(dir.path());
+  run.keys().type("xy");  // on to the next file, then truncate its footer
+  EXPECT_EQ(0, run.run({"-c:e", "*.nes"}));
+  const std::string& text = run.transcript();
+  EXPECT_NE(std::string::npos, text.find("Filename: GAME.NES (32784 Bytes in size)")) << text;
+  EXPECT_NE(std::string::npos, text.find("Filename: GAME.NES (16405 Bytes in size)")) << text;
+  EXPECT_EQ(makeImage({.prgPages = 1, .chrPages = 0}), dir.read("game.nes"));
+  EXPECT_EQ(makeImage({.prgPages = 2, .chrPages = 0}), dir.read("GAME.NES"));
+}
+
+}  // namespace
+}  // namespace quarvo::testing
