@@ -9,7 +9,9 @@ namespace {
 char foldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // Glob matching with one remembered "*": on a mismatch the last "*" takes one
-// more character. Linear in practice, never exponential.
+// more character. Linear in practice, never exponential. As on a DOS disk,
+// where names are padded with blanks that "?" matches, a run of "?" that
+// meets the dot or the end of the name matches nothing there.
 bool globMatch(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0;
   std::size_t starAt = std::string_view::npos, resumeAt = 0;
@@ -17,6 +19,8 @@ bool globMatch(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       starAt = p++;
       resumeAt = n;
+    } else if (p < pattern.size() && pattern[p] == '?' && name[n] == '.') {
+      while (p < pattern.size() && pattern[p] == '?') ++p;
     } else if (p < pattern.size() && (pattern[p] == '?' || foldCase(pattern[p]) == foldCase(name[n]))) {
       ++p;
       ++n;
@@ -27,7 +31,7 @@ bool globMatch(std::string_view pattern, std::string_view name) {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
+  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
   return p == pattern.size();
 }
 
@@ -40,7 +44,7 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
   // (or none) takes it, and the rest of the pattern must match the name.
   const std::size_t dot = pattern.find_last_of('.');
   if (dot == std::string_view::npos) return false;
-  if (pattern.find_first_not_of('*', dot + 1) != std::string_view::npos) return false;
+  if (pattern.find_first_not_of("*?", dot + 1) != std::string_view::npos) return false;
   return globMatch(pattern.substr(0, dot), name);
 }
 

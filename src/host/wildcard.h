@@ -6,12 +6,14 @@
 namespace quarvo {
 
 // True when `name` matches `pattern`: "*" stands for any run of characters
-// (none included), "?" for exactly one, every other character for itself,
-// the letters a-z and A-Z either way. A name without a dot has an empty
-// extension, as a DOS name has: it also matches a pattern whose part after
-// the last dot is empty or all stars, when the part before matches it. So
-// "*.*" and "GAME.*" take README and GAME, "*." takes exactly the names
-// without a dot, and "A?" never takes "A".
+// (none included), "?" for one character, or for none where the name's dot
+// or end comes (a DOS name is padded with blanks there), every other
+// character for itself, the letters a-z and A-Z either way. A name without a
+// dot has an empty extension, as a DOS name has: it also matches a pattern
+// whose part after the last dot is empty or all stars and question marks,
+// when the part before matches it. So "*.*" and "GAME.*" take README and
+// GAME, "*." takes exactly the names without a dot, "GAME?.NES" takes
+// GAME.NES and GAME1.NES but not GAME12.NES.
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
 // Name order: letters compared without regard to case, then byte by byte,

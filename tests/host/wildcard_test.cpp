@@ -22,10 +22,12 @@ TEST(Wildcard, MatchesNamesAsDirDoes) {
       {"*.NES", "GAME.NESX", false},       // the whole name must match
       {"*.NES", "NES", false},
       {"GAME?.NES", "GAME1.NES", true},
-      {"GAME?.NES", "GAME.NES", false},    // "?" is exactly one character
+      {"GAME?.NES", "GAME.NES", true},     // "?" meets the dot: it matches the padding
+      {"GAME??.NES", "GAME1.NES", true},
+      {"GAME?X.NES", "GAME.NES", false},   // but what follows the "?" run must still match
       {"GAME?.NES", "GAME12.NES", false},
       {"?", "A", true},
-      {"?", "", false},
+      {"?", "", true},                     // at the end, too
       {"*", "", true},
       {"*", "any name at all", true},
       {"*.*", "README", true},             // no dot: an empty extension
@@ -34,9 +36,11 @@ TEST(Wildcard, MatchesNamesAsDirDoes) {
       {"GAME.*", "GAMES", false},
       {"*.", "README", true},              // "*." takes the names without a dot
       {"*.", "GAME.NES", false},
-      {"*.?", "README", false},            // an empty extension has no character for "?"
-      {"A?", "A", false},
-      {"??", "A", false},
+      {"*.?", "README", true},             // an empty extension is padding for "?"
+      {"*.?", "GAME.NE", false},
+      {"A?", "A", true},
+      {"??", "A", true},
+      {"?A", "A", false},
       {"A*B*C", "AxxBxxBxxC", true},       // a later "*" takes over after a false start
       {"A*B*C", "AxxBxxBxx", false},
       {"*X*", "aaaxaaa", true},
