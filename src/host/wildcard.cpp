@@ -52,8 +52,21 @@ bool precedesInNameOrder(std::string_view a, std::string_view b) {
   const auto folded = [](char x, char y) {
     return static_cast<unsigned char>(foldCase(x)) < static_cast<unsigned char>(foldCase(y));
   };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
+  const auto less = [&](std::string_view x, std::string_view y) {
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), folded);
+  };
+  // The name before the first dot first, then the extension, as DIR orders
+  // DOS names: A.NES comes before A-B.NES.
+  const auto split = [](std::string_view name) {
+    const std::size_t dot = name.find('.');
+    return std::pair{name.substr(0, dot), dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1)};
+  };
+  const auto [nameA, extensionA] = split(a);
+  const auto [nameB, extensionB] = split(b);
+  if (less(nameA, nameB)) return true;
+  if (less(nameB, nameA)) return false;
+  if (less(extensionA, extensionB)) return true;
+  if (less(extensionB, extensionA)) return false;
   return a < b;
 }
 

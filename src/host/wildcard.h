@@ -16,8 +16,9 @@ namespace quarvo {
 // GAME.NES and GAME1.NES but not GAME12.NES.
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
-// Name order: letters compared without regard to case, then byte by byte,
-// so that the order is total and the same on every run.
+// Name order: the part before the first dot, then the rest, letters
+// compared without regard to case; ties byte by byte, so that the order is
+// total and the same on every run.
 bool precedesInNameOrder(std::string_view a, std::string_view b);
 
 }  // namespace quarvo

@@ -60,11 +60,13 @@ TEST(Wildcard, LongRunsOfStarsStayFast) {
 }
 
 TEST(Wildcard, NameOrderIgnoresCaseAndIsTotal) {
-  std::vector<std::string> names = {"b.nes", "A.NES", "a.nes", "~QUARVOF.$$$", "C", "a", "B1.NES", "\x82.nes"};
+  std::vector<std::string> names = {"b.nes", "A.NES", "a.nes", "~QUARVOF.$$$", "C", "a", "B1.NES", "\x82.nes",
+                                    "A-B.NES", "A.ANY"};
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return precedesInNameOrder(a, b); });
-  const std::vector<std::string> expected = {"a", "A.NES", "a.nes", "b.nes", "B1.NES", "C", "~QUARVOF.$$$",
-                                             "\x82.nes"};
+  // The name before its dot decides first: A before A-B, whatever follows.
+  const std::vector<std::string> expected = {"a", "A.ANY", "A.NES", "a.nes", "A-B.NES", "b.nes", "B1.NES", "C",
+                                             "~QUARVOF.$$$", "\x82.nes"};
   EXPECT_EQ(expected, names);
 }
 
