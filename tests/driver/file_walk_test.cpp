@@ -285,11 +285,6 @@ TEST(FileWalk, ADirectoryThatCannotBeReadAbortsItsListing) {
   }
 }
 
-}  // namespace
-}  // namespace quarvo::testing
-
-namespace quarvo::testing {
-namespace {
 
 // Two names that differ only in case are two files: each is handled once,
 // under the name the listing gave, though both show in upper case.

@@ -539,11 +539,6 @@ TEST(CommandsInTerminal, TheEditorInOtherTerminalSizes) {
   }
 }
 
-}  // namespace
-}  // namespace quarvo::testing
-
-namespace quarvo::testing {
-namespace {
 
 // Ctrl-C at the prompt between files ends the program as a signal does, and
 // takes the walk's listing file with it.
@@ -560,11 +555,6 @@ TEST(CommandsInTerminal, CtrlCBetweenFilesLeavesNoListingBehind) {
   EXPECT_EQ((std::vector<std::string>{"A.NES", "B.NES"}), programFiles(t.dir));
 }
 
-}  // namespace
-}  // namespace quarvo::testing
-
-namespace quarvo::testing {
-namespace {
 
 // The keypad is switched to its own keys: keypad Enter starts no entry and a
 // keypad digit is no digit, so the page count stays as the file has it.
