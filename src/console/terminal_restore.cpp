@@ -10,7 +10,7 @@
 #include <cstring>
 #include <exception>
 
-#include "host/interrupt_cleanup.h"
+#include "base/interrupt_cleanup.h"
 
 namespace quarvo {
 namespace {

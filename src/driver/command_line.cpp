@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace quarvo {
 namespace {
 
@@ -26,7 +28,7 @@ std::vector<std::string> splitCommandTail(std::string_view tail, std::size_t max
       tokens.emplace_back();
       inToken = true;
     }
-    tokens.back().push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+    tokens.back().push_back(asciiUpper(c));
   }
   return tokens;
 }

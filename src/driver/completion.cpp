@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "driver/file_walk.h"
-#include "driver/usage.h"
 #include "ui/markup.h"
+#include "ui/usage.h"
 
 namespace quarvo {
 namespace {
@@ -32,24 +32,24 @@ constexpr ResultMessage kResultMessages[] = {
 
 void printResultMessage(Session& session) {
   Console& console = session.console;
-  if (session.resultCode == result::kShowUsage) {
+  if (session.outcome == result::kShowUsage) {
     printUsage(console);
     return;
   }
   for (const ResultMessage& message : kResultMessages) {
-    if (message.code != session.resultCode) continue;
+    if (message.code != session.outcome) continue;
     if (message.brightWhiteOnBlack) console.setColor(kBrightWhite, kBlack);
-    if (message.subject == ResultMessage::Subject::kFileName) console.print(session.fileNamePart);
-    if (message.subject == ResultMessage::Subject::kDirectory) console.print(session.directoryPart);
+    if (message.subject == ResultMessage::Subject::kFileName) console.print(session.file.fileNamePart);
+    if (message.subject == ResultMessage::Subject::kDirectory) console.print(session.file.directoryPart);
     console.printLine(message.text);
     return;
   }
 }
 
 void recordOutcome(Session& session) {
-  if (session.resultCode == result::kShowUsage) {
+  if (session.outcome == result::kShowUsage) {
     session.usageShown = true;
-  } else if (session.resultCode != result::kOk) {
+  } else if (session.outcome != result::kOk) {
     session.anyFileFailed = true;
   }
 }
@@ -60,7 +60,7 @@ bool isQuitKey(const std::string& key) { return key == "\x1b" || key == "q" || k
 // any other failure, instead of passing for a success.
 void closeFiles(Session& session) {
   try {
-    session.closeImage();
+    session.file.close();
   } catch (const FsError& error) {
     errorTrap(session, error);
   }
@@ -79,7 +79,7 @@ Next completeFile(Session& session) {
   closeFiles(session);
   printResultMessage(session);
   recordOutcome(session);
-  session.resultCode = result::kOk;
+  session.outcome = result::kOk;
   const WalkState& walk = session.walk;
   if (walk.filesLeft == 0 && walk.directoriesLeft == 0) return Next::kEnd;
   if (askToContinue(session)) {
@@ -92,16 +92,16 @@ Next completeFile(Session& session) {
 
 Next errorTrap(Session& session, const FsError& error) {
   switch (error.errorClass()) {
-    case FsErrorClass::kBadFileName: session.resultCode = result::kBadFileName; break;
-    case FsErrorClass::kPathNotFound: session.resultCode = result::kPathNotFound; break;
-    default: session.resultCode = result::kAbortedAbnormally; break;
+    case FsErrorClass::kBadFileName: session.outcome = result::kBadFileName; break;
+    case FsErrorClass::kPathNotFound: session.outcome = result::kPathNotFound; break;
+    default: session.outcome = result::kAbortedAbnormally; break;
   }
   return Next::kComplete;
 }
 
 bool askToContinue(Session& session) {
   Console& console = session.console;
-  if (session.anySubcommand("W")) {
+  if (session.options.waitForKey) {
     showMarkup(console, "`0Press ['EESC'F] or ['EQ'F] to quit or any other key to continue with the next file.");
     while (true) {
       const std::string key = console.waitKey(-1);

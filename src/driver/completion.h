@@ -9,11 +9,11 @@
 namespace quarvo {
 
 // Closes the image (a failing close makes the outcome an error), prints the
-// message of the ResultCode, resets it, and asks whether to go on when the
+// message of its outcome, resets it, and asks whether to go on when the
 // walk has more. Returns kFile, kDirectory or kEnd.
 Next completeFile(Session& session);
 
-// Turns a failure into the file's ResultCode: 64 and 76 as they are, any
+// Turns a failure into the file's outcome: 64 and 76 as they are, any
 // other 255. Returns kComplete.
 Next errorTrap(Session& session, const FsError& error);
 

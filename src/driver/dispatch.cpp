@@ -5,72 +5,54 @@
 #include "repair/check_and_repair.h"
 #include "ui/header_display.h"
 #include "ui/header_editor.h"
-#include "ui/markup.h"
 
 namespace quarvo {
 namespace {
 
-void joinOrApply(Session& session) {
-  if (session.anySubcommand("HTPCF")) {
-    applyPartFiles(session);
-    return;
-  }
-  joinImage(session);
-  if (session.resultCode == result::kImageCreated) {
-    session.resultCode = result::kOk;
-    session.openCurrentImage();
-    offerHeaderEdit(session);
-  }
+Outcome joinOrApply(Session& session, const CommandContext& context) {
+  if (session.options.parts.any()) return applyPartFiles(context);
+  const Outcome joined = joinImage(context, session.interpreter);
+  if (joined != result::kImageCreated) return joined;
+  session.file.open(session.fs);
+  return offerHeaderEdit(context);
 }
 
-bool hasSignature(Session& session) {
+bool hasSignature(RomImage& image) {
   std::array<std::uint8_t, 4> bytes{};
-  session.image->read(0, bytes);
+  image.read(0, bytes);
   return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()) == kInesSignature;
 }
 
-void showDuplicates(Session& session) {
-  Console& console = session.console;
-  showFileLine(console, session.fileNamePart, session.image->length());
-  showPrgLine(console, session.header);
-  showChrLine(console, session.header);
+Outcome showDuplicates(const CommandContext& context) {
+  Console& console = context.console();
+  const CurrentFile& file = context.file;
+  showFileLine(console, file.fileNamePart, file.image->length());
+  for (FieldId field : {FieldId::kPrgPages, FieldId::kChrPages}) showField(console, file.header, field);
   console.printLine();
-  truncateDuplicates(session);
+  return truncateDuplicates(context);
 }
 
 }  // namespace
 
-void dispatchFile(Session& session) {
-  const char letter = session.commandLetter();
-  if (letter == 'J') {
-    joinOrApply(session);
-    return;
+Outcome dispatchFile(Session& session) {
+  const CommandScope scope(session);
+  const CommandContext& context = scope.context();
+  CurrentFile& file = session.file;
+  const CommandKind command = session.options.command;
+  if (command == CommandKind::kJoin) return joinOrApply(session, context);
+  if (!fileExists(session.fs, file.imagePath())) return result::kFileNotFound;
+  file.open(session.fs);
+  if (!hasSignature(*file.image)) return result::kNoValidHeader;
+  if (command == CommandKind::kEdit) {
+    return editHeader(session.console, file) ? result::kOk : result::kAborted;
   }
-  if (!fileExists(session.fs, session.imagePath())) {
-    session.resultCode = result::kFileNotFound;
-    return;
+  file.readHeader();
+  switch (command) {
+    case CommandKind::kSplit: return splitImage(context);
+    case CommandKind::kDuplicates: return showDuplicates(context);
+    case CommandKind::kCheck: return checkAndRepair(context);
+    default: return result::kShowUsage;
   }
-  session.openCurrentImage();
-  if (!hasSignature(session)) {
-    session.resultCode = result::kNoValidHeader;
-    return;
-  }
-  if (letter == 'E') {
-    editHeader(session);
-    return;
-  }
-  session.readHeader();
-  switch (letter) {
-    case 'S': splitImage(session); return;
-    case 'D': showDuplicates(session); return;
-    case 'C': case '\0': checkAndRepair(session); return;
-    default: session.resultCode = result::kShowUsage; return;
-  }
-}
-
-void offerHeaderEdit(Session& session) {
-  showMarkup(session.console, "`0Edit this header`1");
-  if (askYesNo(session) == 'y') editHeader(session);
 }
 
 }  // namespace quarvo

@@ -5,11 +5,8 @@
 
 namespace quarvo {
 
-// Runs the command for directoryPart + fileNamePart and leaves its outcome in
-// session.resultCode. Throws FsError (or StopFile) for the caller's completion.
-void dispatchFile(Session& session);
-
-// "Edit this header?" and, on "y", the editor.
-void offerHeaderEdit(Session& session);
+// Runs the command for the current file and returns its outcome. Throws
+// FsError for the caller's completion.
+Outcome dispatchFile(Session& session);
 
 }  // namespace quarvo

@@ -3,10 +3,10 @@
 #include <exception>
 #include <utility>
 
+#include "base/text.h"
+
 namespace quarvo {
 namespace {
-
-bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 // The listings are deleted by a signal that ends the program too (Ctrl-C at
 // the prompt between files), each from its own slot.
@@ -91,15 +91,16 @@ DirectoryListingCommand directoryListingParts(const std::string& directoryPart) 
 
 Next walkFiles(Session& session) {
   WalkState& walk = session.walk;
-  walk.fileNamePattern = session.fileNamePart;
+  const std::string& directoryPart = session.file.directoryPart;
+  walk.fileNamePattern = session.file.fileNamePart;
   walk.directoriesLeft = 0;
-  if (hasWildcard(session.directoryPart)) {
-    const std::string directory = session.directoryPart.substr(0, session.directoryPart.size() - 1);
+  if (hasWildcard(directoryPart)) {
+    const std::string directory = directoryPart.substr(0, directoryPart.size() - 1);
     const Command command{"DIR " + directory + "/AD/ON/B/S>" + kDirectoryListingName,
-                          directoryListingParts(session.directoryPart)};
+                          directoryListingParts(directoryPart)};
     walk.directoryListing = makeListing(session, command, kDirectoryListingName, walk.directoriesLeft);
     if (!walk.directoryListing) {
-      session.resultCode = result::kPathNotFound;
+      session.outcome = result::kPathNotFound;
       return Next::kComplete;
     }
   }
@@ -108,14 +109,14 @@ Next walkFiles(Session& session) {
 
 Next nextDirectory(Session& session) {
   WalkState& walk = session.walk;
+  std::string& directoryPart = session.file.directoryPart;
   if (walk.directoriesLeft > 0) {
-    session.directoryPart = takeLine(session, walk.directoryListing, walk.directoriesLeft, kDirectoryListingName) +
-                            "\\";
+    directoryPart = takeLine(session, walk.directoryListing, walk.directoriesLeft, kDirectoryListingName) + "\\";
   }
   walk.filesLeft = 0;
   if (hasWildcard(walk.fileNamePattern)) {
-    const Command command{"DIR " + session.directoryPart + walk.fileNamePattern + "/ON/B>" + kFileListingName,
-                          FileListingCommand{session.directoryPart, walk.fileNamePattern, kFileListingName}};
+    const Command command{"DIR " + directoryPart + walk.fileNamePattern + "/ON/B>" + kFileListingName,
+                          FileListingCommand{directoryPart, walk.fileNamePattern, kFileListingName}};
     walk.fileListing = makeListing(session, command, kFileListingName, walk.filesLeft);
     if (!walk.fileListing) return walk.directoriesLeft > 0 ? Next::kDirectory : Next::kComplete;
   }
@@ -124,16 +125,13 @@ Next nextDirectory(Session& session) {
 
 void nextFile(Session& session) {
   WalkState& walk = session.walk;
+  CurrentFile& file = session.file;
   if (walk.filesLeft > 0) {
-    session.listedName = takeLine(session, walk.fileListing, walk.filesLeft, kFileListingName);
-    std::string name = session.listedName;
-    for (char& c : name) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    session.fileNamePart = name;
+    file.listedName = takeLine(session, walk.fileListing, walk.filesLeft, kFileListingName);
+    file.fileNamePart = asciiUpperCased(file.listedName);
   } else {
-    session.listedName.clear();
-    session.fileNamePart = walk.fileNamePattern;
+    file.listedName.clear();
+    file.fileNamePart = walk.fileNamePattern;
   }
 }
 

@@ -11,7 +11,7 @@ namespace quarvo {
 inline constexpr char kDirectoryListingName[] = "~QUARVOD.$$$";
 inline constexpr char kFileListingName[] = "~QUARVOF.$$$";
 
-// Starts the walk after the path split. kComplete (ResultCode 76) when a
+// Starts the walk after the path split. kComplete (outcome 76) when a
 // wildcard directory matches nothing; otherwise kDirectory.
 Next walkFiles(Session& session);
 

@@ -1,13 +1,13 @@
 #include "driver/path_split.h"
 
+#include "base/text.h"
+
 namespace quarvo {
 namespace {
 
 bool endsWith(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
-
-bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 // The root, drives, "." directories and everything from the first wildcard on
 // are never tested.
@@ -30,8 +30,8 @@ bool directoryPresent(Session& session, const std::string& directory) {
 }  // namespace
 
 bool splitPath(Session& session, const std::string& path) {
-  std::string& directory = session.directoryPart;
-  std::string& rest = session.fileNamePart;
+  std::string& directory = session.file.directoryPart;
+  std::string& rest = session.file.fileNamePart;
   directory.clear();
   rest = path;
   const bool hasBackslash = path.find('\\') != std::string::npos;
@@ -48,7 +48,7 @@ bool splitPath(Session& session, const std::string& path) {
         directory.erase(pair, 1);
       }
       if (isTestable(directory) && !directoryPresent(session, directory)) {
-        session.resultCode = result::kPathNotFound;
+        session.outcome = result::kPathNotFound;
         return false;
       }
       rest.erase(0, taken);

@@ -8,8 +8,8 @@
 
 namespace quarvo {
 
-// Sets session.directoryPart and session.fileNamePart. Returns false (with
-// ResultCode 76) when a directory of the path does not exist. FsErrors of
+// Sets the current file's directoryPart and fileNamePart. Returns false (with
+// outcome 76) when a directory of the path does not exist. FsErrors of
 // bad names and missing parents are thrown.
 bool splitPath(Session& session, const std::string& path);
 

@@ -1,12 +1,12 @@
 #include "driver/program.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "driver/command_line.h"
 #include "driver/completion.h"
 #include "driver/dispatch.h"
 #include "driver/file_walk.h"
 #include "driver/path_split.h"
-#include "driver/usage.h"
+#include "ui/usage.h"
 
 namespace quarvo {
 namespace {
@@ -29,9 +29,6 @@ Next guarded(Session& session, Step step) {
     return step();
   } catch (const FsError& error) {
     return errorTrap(session, error);
-  } catch (const StopFile& stop) {
-    session.resultCode = stop.code();
-    return Next::kComplete;
   } catch (const std::exception& error) {
     return errorTrap(session, FsError(FsErrorClass::kOther, error.what()));
   }
@@ -40,14 +37,15 @@ Next guarded(Session& session, Step step) {
 // Switch, path split, usage rule, ".NES" default, then the walk.
 Next startWalk(Session& session, const std::vector<std::string>& tokens) {
   const SwitchAndPath chosen = chooseSwitchAndPath(tokens);
-  session.commandSwitch = chosen.commandSwitch;
+  session.options = parseSwitch(chosen.commandSwitch);
   if (!splitPath(session, chosen.path)) return Next::kComplete;
-  if (session.fileNamePart.empty() && !session.commandSwitch.empty()) {
+  CurrentFile& file = session.file;
+  if (file.fileNamePart.empty() && session.options.hasSwitch) {
     printUsage(session.console);
     session.usageShown = true;
     return Next::kComplete;
   }
-  if (session.fileNamePart.find('.') == std::string::npos) session.fileNamePart += ".NES";
+  if (file.fileNamePart.find('.') == std::string::npos) file.fileNamePart += ".NES";
   return walkFiles(session);
 }
 
@@ -78,7 +76,7 @@ int runProgram(Session& session, const std::vector<std::string>& arguments) {
   printTitle(console);
   Next next = Next::kComplete;
   if (tokens.empty()) {
-    session.resultCode = result::kShowUsage;
+    session.outcome = result::kShowUsage;
   } else {
     next = guarded(session, [&] { return startWalk(session, tokens); });
   }
@@ -90,7 +88,7 @@ int runProgram(Session& session, const std::vector<std::string>& arguments) {
       case Next::kFile:
         next = guarded(session, [&] {
           nextFile(session);
-          dispatchFile(session);
+          session.outcome = dispatchFile(session);
           return Next::kComplete;
         });
         break;

@@ -1,34 +1,22 @@
 #pragma once
-// The program-wide state of one run, handed to every command: the platform
-// services, the command switch, the current file's name, its outcome, the
-// decoded header, the open image and the state of the wildcard walk.
+// The state of one run, in three parts by lifetime: the run itself (its
+// services, the switch's options, what the exit status is made of), the
+// wildcard walk, and the current file with its outcome. Commands never see
+// this: they get a CommandContext with the file, the file system, the
+// options and the questions.
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "console/console.h"
 #include "driver/listing_reader.h"
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
-#include "image/ines_header.h"
-#include "image/rom_image.h"
+#include "image/current_file.h"
+#include "ui/command_context.h"
+#include "ui/switch_options.h"
 
 namespace quarvo {
-
-// Outcomes of one file.
-namespace result {
-constexpr std::int16_t kOk = 0;
-constexpr std::int16_t kShowUsage = 1;
-constexpr std::int16_t kNoValidHeader = 2;
-constexpr std::int16_t kFileNotFound = 53;
-constexpr std::int16_t kBadFileName = 64;
-constexpr std::int16_t kPathNotFound = 76;
-constexpr std::int16_t kImageCreated = 128;
-constexpr std::int16_t kAborted = 254;
-constexpr std::int16_t kAbortedAbnormally = 255;
-}  // namespace result
 
 // State of the wildcard walk (the listing files stay open between files).
 struct WalkState {
@@ -43,56 +31,34 @@ struct Session {
   Session(Console& console, FileSystem& fs, CommandInterpreter& interpreter)
       : console(console), fs(fs), interpreter(interpreter) {}
 
+  // The run.
   Console& console;
   FileSystem& fs;
   CommandInterpreter& interpreter;
-
-  std::string commandSwitch;  // upper case, without its "-" or "/"
-  std::string directoryPart;  // "", a drive "C:", or a path ending in a backslash
-  std::string fileNamePart;
-  std::string listedName;  // the walk's listing line behind fileNamePart, or ""
-  std::int16_t resultCode = result::kOk;
-  InesHeader header;
-  std::unique_ptr<RomImage> image;
-  WalkState walk;
-
-  // What the exit status is made of: the worst outcome seen.
+  SwitchOptions options;
   bool usageShown = false;
   bool anyFileFailed = false;
 
-  char commandLetter() const { return commandSwitch.empty() ? '\0' : commandSwitch[0]; }
-  // True when any of the letters occurs in the switch from its second character on.
-  bool anySubcommand(std::string_view letters) const {
-    return commandSwitch.size() > 1 &&
-           commandSwitch.find_first_of(letters, 1) != std::string::npos;
-  }
-  std::string currentPath() const { return directoryPart + fileNamePart; }
-  // The current file as it is found on disk: in a walk the listed name, whose
-  // case tells apart names that differ only in case; else currentPath().
-  std::string imagePath() const { return directoryPart + (listedName.empty() ? fileNamePart : listedName); }
-  // A file in the current file's directory.
-  std::string pathInDirectory(std::string_view name) const { return directoryPart + std::string(name); }
+  // The walk.
+  WalkState walk;
 
-  // Opens the current file as the image.
-  void openCurrentImage() { image = openImage(fs, imagePath()); }
-  // Decodes the open image's header into `header`.
-  void readHeader() { header = image->readHeader(); }
-  void closeImage() {
-    if (image) {
-      auto closing = std::move(image);
-      closing->close();
-    }
-  }
+  // The current file, and its outcome: set by the run's steps alone, from
+  // what the command returned or the failure that ended it.
+  CurrentFile file;
+  Outcome outcome = result::kOk;
 };
 
-// Ends the current file early with an outcome (a command that stops itself).
-class StopFile {
+// A command's view of the session, for the current file.
+class CommandScope {
  public:
-  explicit StopFile(std::int16_t code) : code_(code) {}
-  std::int16_t code() const { return code_; }
+  explicit CommandScope(Session& session)
+      : dialog_(session.console, session.options.answerNo),
+        context_{session.fs, session.file, session.options, dialog_} {}
+  const CommandContext& context() const { return context_; }
 
  private:
-  std::int16_t code_;
+  Dialog dialog_;
+  CommandContext context_;
 };
 
 }  // namespace quarvo

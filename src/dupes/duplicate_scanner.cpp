@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "console/number_text.h"
+#include "base/block_size.h"
+#include "base/number_text.h"
 #include "repair/rewriter.h"
 #include "ui/markup.h"
 
 namespace quarvo {
 namespace {
-
-constexpr std::size_t kBlockSize = 64 * 1024;
 
 // numerator / denominator to the nearest integer, an exact half to the even one.
 int roundHalfToEven(int numerator, int denominator) {
@@ -50,66 +48,76 @@ bool sameBytes(RomImage& image, std::uint64_t first, std::uint64_t second, std::
   return true;
 }
 
-// Asks whether to cut an area with repeats, unless subcommand A says so already.
-bool truncationWanted(Session& session, std::string_view opening, int sets, std::string_view area) {
-  if (session.anySubcommand("A")) return true;
+// Asks whether to cut an area with repeats, unless told to cut without asking.
+bool truncationWanted(const CommandContext& context, std::string_view opening, int sets, std::string_view area) {
+  if (context.options.cutWithoutAsking) return true;
   const std::string pages = std::string(area) + " pages";
-  showMarkup(session.console, std::string(opening) + numberText(sets) + " sets of identical " + pages +
-                                  ",`0you can probably safely truncate them.`0'FTruncate the " + pages + "`1");
-  return askYesNo(session) == 'y';
+  context.dialog.show(std::string(opening) + numberText(sets) + " sets of identical " + pages +
+                      ",`0you can probably safely truncate them.`0'FTruncate the " + pages + "`1");
+  return context.dialog.askYesNo() == 'y';
+}
+
+// Compares an area and prints its progress lines; the number of identical sets.
+int scanArea(const CommandContext& context, std::uint64_t start, std::uint64_t pageSize, int pages,
+             std::string_view label) {
+  const IdenticalSets found = countIdenticalSets(*context.file.image, start, pageSize, pages);
+  for (int n : found.comparedPages) printProgressLine(context.console(), label, n);
+  return found.sets;
 }
 
 }  // namespace
 
-int countIdenticalSets(Session& session, std::int64_t areaStart, int pageSize, int pageCount,
-                       std::string_view label) {
+IdenticalSets countIdenticalSets(RomImage& image, std::uint64_t areaStart, std::uint64_t pageSize, int pageCount) {
   std::vector<std::uint8_t> first(kBlockSize);
   std::vector<std::uint8_t> second(kBlockSize);
-  const auto start = static_cast<std::uint64_t>(areaStart);
-  int sets = 1;
+  IdenticalSets found;
   for (int n = pageCount; n >= 2; n = roundHalfToEven(n, 2)) {
-    printProgressLine(session.console, label, n);
+    found.comparedPages.push_back(n);
     // Whole bytes even for odd n: page sizes are even.
-    const std::uint64_t half = std::uint64_t(n) * std::uint64_t(pageSize) / 2;
-    if (!sameBytes(*session.image, start, start + half, half, first, second)) break;
-    sets *= 2;
+    const std::uint64_t half = std::uint64_t(n) * pageSize / 2;
+    if (!sameBytes(image, areaStart, areaStart + half, half, first, second)) break;
+    found.sets *= 2;
   }
-  return sets;
+  return found;
 }
 
-void truncateDuplicates(Session& session) {
-  Console& console = session.console;
-  const InesHeader& h = session.header;
+Outcome truncateDuplicates(const CommandContext& context) {
+  Console& console = context.console();
+  const InesHeader& h = context.file.header;
+  const HeaderFormat& format = h.formatOrDefault();
+  const ImageLayout layout = format.layout(h);
   const int prgPages = h.prgPages;
   const int chrPages = h.chrPages;
   int newPrgPages = prgPages;
   int newChrPages = chrPages;
 
-  const int prgSets =
-      countIdenticalSets(session, prgBase(h.trainer), kPrgPageSize, prgPages, "Comparing ROM: Pages 0 -");
+  const int prgSets = scanArea(context, layout.prgBase(), kPrgPageSize, prgPages, "Comparing ROM: Pages 0 -");
   if (prgSets == 1) {
     console.printLine("No duplicate ROM pages were found.");
     console.printLine();
-  } else if (truncationWanted(session, "'CThere are", prgSets, "ROM")) {
+  } else if (truncationWanted(context, "'CThere are", prgSets, "ROM")) {
     newPrgPages = roundHalfToEven(prgPages, prgSets);
   }
 
   if (chrPages != 0) {
-    const int chrSets = countIdenticalSets(session, chrBase(h.trainer, prgPages), kChrPageSize, chrPages,
-                                           "Comparing VROM: Pages 0 -");
+    const int chrSets = scanArea(context, layout.chrBase(), kChrPageSize, chrPages, "Comparing VROM: Pages 0 -");
     if (chrSets == 1) {
       console.printLine("No duplicate VROM pages were found.");
-    } else if (truncationWanted(session, "'CThere are ", chrSets, "VROM")) {
+    } else if (truncationWanted(context, "'CThere are ", chrSets, "VROM")) {
       newChrPages = roundHalfToEven(chrPages, chrSets);
     }
   }
 
-  if (newPrgPages == prgPages && newChrPages == chrPages) return;
+  if (newPrgPages == prgPages && newChrPages == chrPages) return result::kOk;
   console.printLine();
   console.printLine("Truncating...");
-  rewriteImage(session, h.trainer, newPrgPages, newChrPages, false);
-  console.print(session.fileNamePart);
+  const InesHeader cut = format.withPages(h, layout.trainer, newPrgPages, newChrPages);
+  if (const auto refused = rewriteOrRefuse(context, cut, RewriteOptions{.withBackup = !context.options.noBackup})) {
+    return *refused;
+  }
+  console.print(context.file.fileNamePart);
   console.printLine(" succesfully truncated!");
+  return result::kOk;
 }
 
 }  // namespace quarvo

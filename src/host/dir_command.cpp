@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/block_size.h"
+#include "base/text.h"
 #include "host/builtin_interpreter.h"
 #include "host/wildcard.h"
 
 namespace quarvo {
 namespace {
-
-constexpr std::size_t kBlockSize = 64 * 1024;
 
 // The output, created (or overwritten) at once, as a redirection does, then
 // filled in blocks.
@@ -49,8 +49,6 @@ class ListingWriter {
   std::string buffer_;
   std::uint64_t offset_ = 0;
 };
-
-bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 // A line ends at CR or LF, a backslash would read as a directory and a colon
 // as a drive: such a name would lead the walk out of the listed directory.

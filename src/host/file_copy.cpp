@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/block_size.h"
 #include "host/file_system.h"
 
 namespace quarvo {
@@ -8,7 +9,6 @@ namespace quarvo {
 std::uint64_t copyBetweenFiles(File& source, std::uint64_t from, File& destination, std::uint64_t to,
                                std::uint64_t n) {
   if (auto copied = source.copyTo(destination, from, to, n)) return *copied;
-  constexpr std::size_t kBlockSize = 64 * 1024;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(n, kBlockSize)));
   std::uint64_t done = 0;
   while (done < n) {

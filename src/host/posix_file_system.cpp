@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/cp437.h"
-#include "host/interrupt_cleanup.h"
+#include "base/cp437.h"
+#include "base/text.h"
+#include "base/interrupt_cleanup.h"
 
 namespace quarvo {
 
@@ -42,15 +43,7 @@ FsError fileErrorFromErrno(int err, const std::string& what) {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
-}
 
 // Wildcards and control characters (DEL included) make a name unusable.
 void checkName(const std::string& path) {

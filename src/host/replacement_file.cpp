@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/text.h"
+
 namespace quarvo {
 namespace {
 
@@ -11,18 +13,25 @@ namespace {
 // leftovers, each as large as an image, pile up.
 constexpr char kTemporaryName[] = "~QUARV00.$$$";
 
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 // True when the last component of `path` is the working name, in any case.
 bool isTemporaryName(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/:");
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string_view temporary(kTemporaryName);
-  if (name.size() != temporary.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (asciiUpper(name[i]) != temporary[i]) return false;
+  return sameIgnoringCase(name, kTemporaryName);
+}
+
+// The mode bits a replacement of `target` gets; refuses what must not be replaced.
+std::uint32_t replaceablePermissions(FileSystem& fs, const std::string& target) {
+  const FileInfo existing = fs.stat(target);
+  switch (existing.kind) {
+    case FileInfo::Kind::kMissing: break;
+    case FileInfo::Kind::kRegular:
+      // No write bit for anybody is the read-only attribute of this file system.
+      if ((existing.permissions & 0222) == 0) throw FsError(FsErrorClass::kAccess, target + " is read-only");
+      return existing.permissions;
+    default: throw FsError(FsErrorClass::kAccess, "not a file: " + target);
   }
-  return true;
+  return 0644;
 }
 
 }  // namespace
@@ -35,22 +44,21 @@ std::string directoryOfPath(const std::string& path) {
 }
 
 ReplacementFile::ReplacementFile(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {
-  const FileInfo existing = fs_.stat(target_);
-  std::uint32_t permissions = 0644;
-  switch (existing.kind) {
-    case FileInfo::Kind::kMissing: break;
-    case FileInfo::Kind::kRegular:
-      // No write bit for anybody is the read-only attribute of this file system.
-      if ((existing.permissions & 0222) == 0) throw FsError(FsErrorClass::kAccess, target_ + " is read-only");
-      permissions = existing.permissions;
-      break;
-    default: throw FsError(FsErrorClass::kAccess, "not a file: " + target_);
-  }
+  const std::uint32_t permissions = replaceablePermissions(fs_, target_);
   // Replacing a leftover of that name would throw such a target away.
   if (isTemporaryName(target_)) throw FsError(FsErrorClass::kBadFileName, "the copy's own working name: " + target_);
-  temporary_ = directoryOfPath(target_) + kTemporaryName;
-  if (fs_.stat(temporary_).kind == FileInfo::Kind::kRegular) fs_.remove(temporary_);
-  file_ = fs_.createExclusive(temporary_, permissions);
+  working_ = directoryOfPath(target_) + kTemporaryName;
+  createWorkingFile(permissions);
+}
+
+ReplacementFile::ReplacementFile(FileSystem& fs, std::string target, std::string working, std::uint32_t permissions)
+    : fs_(fs), target_(std::move(target)), working_(std::move(working)) {
+  createWorkingFile(permissions);
+}
+
+void ReplacementFile::createWorkingFile(std::uint32_t permissions) {
+  if (fs_.stat(working_).kind == FileInfo::Kind::kRegular) fs_.remove(working_);
+  file_ = fs_.createExclusive(working_, permissions);
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -61,16 +69,22 @@ ReplacementFile::~ReplacementFile() {
     // The file is being given up; its close error adds nothing.
   }
   try {
-    fs_.remove(temporary_);
+    fs_.remove(working_);
   } catch (...) {
     // An error is already on its way; the first one counts.
   }
 }
 
-void ReplacementFile::commit() {
+void ReplacementFile::finishWriting() {
+  if (written_) return;
   file_->sync();
   file_->close();
-  fs_.rename(temporary_, target_);
+  written_ = true;
+}
+
+void ReplacementFile::commit() {
+  finishWriting();
+  fs_.rename(working_, target_);
   committed_ = true;
   fs_.syncDirectoryOf(target_);
 }

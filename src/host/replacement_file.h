@@ -1,8 +1,8 @@
 #pragma once
-// New content for a file, written where it cannot hurt: a fresh temporary file
-// in the same directory takes the bytes, is flushed, and only then is renamed
-// over the file. Until that rename the old file is untouched; a failure on the
-// way leaves no temporary file behind.
+// New content for a file, written where it cannot hurt: a working file in
+// the same directory takes the bytes, is flushed, and only then is renamed
+// over the file. Until that rename the old file is untouched; a failure on
+// the way leaves no working file behind.
 
 #include <memory>
 #include <string>
@@ -13,14 +13,18 @@ namespace quarvo {
 
 class ReplacementFile {
  public:
-  // Creates the temporary file "~QUARV00.$$$" exclusively in the target's
-  // directory, after deleting a file of that name that a run cut short left
-  // behind. An existing target must be a plain, writable file (its mode bits
-  // are carried over); a directory or a read-only file is refused with the
-  // access error, a target of the working name itself with the bad file name
-  // error. Throws FsError when nothing can be created.
+  // The checked form, for part files and copies: the working file is
+  // "~QUARV00.$$$" in the target's directory. An existing target must be a
+  // plain, writable file (its mode bits are carried over); a directory or a
+  // read-only file is refused with the access error, a target of the
+  // working name itself with the bad file name error.
   ReplacementFile(FileSystem& fs, std::string target);
-  // Closes and removes the temporary file unless commit() has run.
+  // Writes through the working file `working` (a file of that name that a
+  // run cut short left behind is deleted first), created exclusively with
+  // `permissions`, and checks nothing of the target. Throws FsError when
+  // nothing can be created.
+  ReplacementFile(FileSystem& fs, std::string target, std::string working, std::uint32_t permissions);
+  // Closes and removes the working file unless commit() has run.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -28,16 +32,22 @@ class ReplacementFile {
   // Where the new content goes (write it front to back).
   File& file() { return *file_; }
 
-  // Flushes and closes the temporary file, gives it the target's name (an
-  // existing target keeps its exact name on disk) and makes the name durable.
-  // Throws FsError; the target is then either the old file or the complete new one.
+  // Flushes and closes the working file: the content is on the disk.
+  void finishWriting();
+  // finishWriting() when not done yet, then gives the working file the
+  // target's name (an existing target keeps its exact name on disk) and
+  // makes the name durable. Throws FsError; the target is then either the
+  // old file or the complete new one.
   void commit();
 
  private:
+  void createWorkingFile(std::uint32_t permissions);
+
   FileSystem& fs_;
   std::string target_;
-  std::string temporary_;
+  std::string working_;
   std::unique_ptr<File> file_;
+  bool written_ = false;
   bool committed_ = false;
 };
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text.h"
+
 namespace quarvo {
 namespace {
-
-char foldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // Glob matching with one remembered "*": on a mismatch the last "*" takes one
 // more character. Linear in practice, never exponential. As on a DOS disk,
@@ -21,7 +21,7 @@ bool globMatch(std::string_view pattern, std::string_view name) {
       resumeAt = n;
     } else if (p < pattern.size() && pattern[p] == '?' && name[n] == '.') {
       while (p < pattern.size() && pattern[p] == '?') ++p;
-    } else if (p < pattern.size() && (pattern[p] == '?' || foldCase(pattern[p]) == foldCase(name[n]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || asciiUpper(pattern[p]) == asciiUpper(name[n]))) {
       ++p;
       ++n;
     } else if (starAt != std::string_view::npos) {
@@ -50,7 +50,7 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
 
 bool precedesInNameOrder(std::string_view a, std::string_view b) {
   const auto folded = [](char x, char y) {
-    return static_cast<unsigned char>(foldCase(x)) < static_cast<unsigned char>(foldCase(y));
+    return static_cast<unsigned char>(asciiUpper(x)) < static_cast<unsigned char>(asciiUpper(y));
   };
   const auto less = [&](std::string_view x, std::string_view y) {
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), folded);

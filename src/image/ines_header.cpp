@@ -2,28 +2,17 @@
 
 #include <algorithm>
 
+#include "image/header_format.h"
+
 namespace quarvo {
 
 bool InesHeader::isClean() const {
   return std::all_of(reservedBytes.begin(), reservedBytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-InesHeader decodeHeader(const std::array<std::uint8_t, kHeaderSize>& bytes) {
-  InesHeader h;
-  h.prgPages = bytes[4];
-  h.chrPages = bytes[5];
-  const std::uint8_t b6 = bytes[6];
-  h.mirroring = b6 & 1;
-  h.battery = (b6 >> 1) & 1;
-  h.trainer = (b6 >> 2) & 1;
-  h.fourScreen = (b6 >> 3) & 1;
-  const std::uint8_t b7 = bytes[7];
-  h.mapper = (b6 >> 4) | (b7 & 0xF0);
-  h.vsUnisystem = b7 & 1;
-  h.reservedBytes[0] = b7 & 0x0E;
-  std::copy(bytes.begin() + 8, bytes.end(), h.reservedBytes.begin() + 1);
-  return h;
-}
+const HeaderFormat& InesHeader::formatOrDefault() const { return format ? *format : inesFormat(); }
+
+InesHeader decodeHeader(const HeaderBytes& bytes) { return inesFormat().decode(bytes); }
 
 std::uint8_t encodeByte6(int mirroring, int battery, int trainer, int fourScreen, int mapper) {
   return static_cast<std::uint8_t>((mirroring & 1) | (battery & 1) << 1 | (trainer & 1) << 2 |

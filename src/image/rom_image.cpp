@@ -59,22 +59,22 @@ void RomImage::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) 
 
 std::uint64_t RomImage::length() { return file_->length(); }
 
-std::array<std::uint8_t, kHeaderSize> RomImage::headerBytes() {
-  std::array<std::uint8_t, kHeaderSize> bytes{};
+HeaderBytes RomImage::headerBytes() {
+  HeaderBytes bytes{};
   read(0, bytes);
   return bytes;
 }
 
-InesHeader RomImage::readHeader() { return decodeHeader(headerBytes()); }
+InesHeader RomImage::readHeader() { return decodeHeader(headerBytes(), length()); }
 
 void RomImage::writeHeader(const InesHeader& h) {
-  const std::uint8_t previousByte7 = readByte(8);
-  const std::array<std::uint8_t, 4> bytes = {
-      static_cast<std::uint8_t>(h.prgPages), static_cast<std::uint8_t>(h.chrPages),
-      encodeByte6(h.mirroring, h.battery, h.trainer, h.fourScreen, h.mapper),
-      encodeByte7(previousByte7, h.mapper, h.vsUnisystem)};
-  write(4, bytes);
+  const HeaderFormat& format = h.formatOrDefault();
+  const HeaderBytes bytes = format.encode(h);
+  const auto [first, count] = format.storedBytes();
+  write(static_cast<std::uint64_t>(first), std::span<const std::uint8_t>(bytes).subspan(first, count));
 }
+
+void RomImage::writeHeaderBytes(const HeaderBytes& bytes) { write(0, bytes); }
 
 void RomImage::close() {
   cacheValid_ = false;

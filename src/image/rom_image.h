@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/file_system.h"
-#include "image/ines_header.h"
+#include "image/header_format.h"
 
 namespace quarvo {
 
@@ -33,12 +33,15 @@ class RomImage {
 
   std::uint64_t length();
 
-  // The 16 header bytes (zeros past the end) and their decoding.
-  std::array<std::uint8_t, kHeaderSize> headerBytes();
+  // The 16 header bytes (zeros past the end) and their decoding in the
+  // format they are in.
+  HeaderBytes headerBytes();
   InesHeader readHeader();
-  // Stores bytes 4-7 of the header; byte 7 keeps its bits 1-3 from the file,
-  // bytes 8-15 stay untouched.
+  // Stores the bytes of the header that hold its format's fields (4-7 in the
+  // old format); every bit without a field stays as header.bytes has it.
   void writeHeader(const InesHeader& header);
+  // Stores all 16 bytes.
+  void writeHeaderBytes(const HeaderBytes& bytes);
 
   File& file() { return *file_; }
   void close();

@@ -1,8 +1,9 @@
 #include <array>
 #include <vector>
 
+#include "base/text.h"
+#include "image/header_format.h"
 #include "partfiles/part_files.h"
-#include "ui/markup.h"
 
 namespace quarvo {
 namespace {
@@ -10,66 +11,55 @@ namespace {
 // The made-up header of a join without a .HDR file, in the image's directory.
 constexpr char kTemporaryHeaderName[] = "~QUARVO.$$$";
 constexpr std::uint64_t kTrainerBytes = kTrainerSize;
-constexpr int kMaxPages = 255;
-
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool isTemporaryHeaderName(const std::string& name) {
-  const std::string_view temporary(kTemporaryHeaderName);
-  if (name.size() != temporary.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (asciiUpper(name[i]) != temporary[i]) return false;
-  }
-  return true;
-}
 
 // The join of one image: the names involved and the sources as they are found.
 class Join {
  public:
-  explicit Join(Session& session)
-      : session_(session),
-        base_(partBase(session.fileNamePart)),
-        temporaryHeader_(session.pathInDirectory(kTemporaryHeaderName)) {}
+  Join(const CommandContext& context, CommandInterpreter& interpreter)
+      : context_(context),
+        fs_(context.fs),
+        file_(context.file),
+        interpreter_(interpreter),
+        base_(partBase(context.file.fileNamePart)),
+        temporaryHeader_(context.file.pathInDirectory(kTemporaryHeaderName)) {}
 
-  // Checks the parts and copies them into the target; leaves the outcome in
-  // the session's ResultCode. The old target is only replaced by a complete
-  // new image (the copy writes a temporary file and renames it into place).
-  void run() {
-    if (!mayReplaceTarget()) {
-      session_.resultCode = result::kAborted;
-      return;
-    }
-    const bool ready = fileExists(session_.fs, part("HDR")) ? takeHeaderFromPart() : makeUpHeader();
-    if (!ready) return;
+  // Checks the parts and copies them into the target; returns the outcome.
+  // The old target is only replaced by a complete new image (the copy
+  // writes a temporary file and renames it into place).
+  Outcome run() {
+    if (!mayReplaceTarget()) return result::kAborted;
+    const bool ready = fileExists(fs_, part("HDR")) ? takeHeaderFromPart() : makeUpHeader();
+    if (!ready) return outcome_;
     copyParts();
+    return outcome_;
   }
 
   // The made-up header, or a file of its name left by an earlier run, is removed.
   void removeTemporaryHeader() {
-    if (fileExists(session_.fs, temporaryHeader_)) session_.fs.remove(temporaryHeader_);
+    if (fileExists(fs_, temporaryHeader_)) fs_.remove(temporaryHeader_);
   }
 
  private:
-  std::string part(const char* extension) const { return session_.pathInDirectory(base_ + extension); }
+  std::string part(const char* extension) const { return file_.pathInDirectory(base_ + extension); }
 
-  std::uint64_t lengthOf(const std::string& path) { return session_.fs.stat(path).size; }
+  std::uint64_t lengthOf(const std::string& path) { return fs_.stat(path).size; }
 
   // Prints "<base><extension><text>" and stops the join.
   bool stop(const char* extension, const char* text) {
-    session_.console.printLine(base_ + extension + text);
-    session_.resultCode = result::kAborted;
+    context_.console().printLine(base_ + extension + text);
+    outcome_ = result::kAborted;
     return false;
   }
 
   bool mayReplaceTarget() {
-    if (!fileExists(session_.fs, session_.imagePath())) return true;
-    return askAboutName(session_, "'C", session_.fileNamePart, "`2") == 'y';
+    if (!fileExists(fs_, file_.imagePath())) return true;
+    return context_.dialog.askAboutName("'C", file_.fileNamePart, "`2") == 'y';
   }
 
   // A part whose presence the header demands, of exactly `size` bytes.
   bool requirePart(const char* extension, std::uint64_t size, const char* wrongSize) {
     const std::string path = part(extension);
-    if (!fileExists(session_.fs, path)) return stop(extension, " not found!");
+    if (!fileExists(fs_, path)) return stop(extension, " not found!");
     if (lengthOf(path) != size) return stop(extension, wrongSize);
     return true;
   }
@@ -77,17 +67,14 @@ class Join {
   bool takeHeaderFromPart() {
     const std::string hdr = part("HDR");
     {
-      RomImage headerPart(session_.fs.openForReading(hdr), hdr);
-      session_.header = headerPart.readHeader();
+      RomImage headerPart(fs_.openForReading(hdr), hdr);
+      file_.header = headerPart.readHeader();
       headerPart.close();
     }
-    const InesHeader& h = session_.header;
-    if (!requirePart("PRG", std::uint64_t{kPrgPageSize} * h.prgPages, " is of the wrong size!")) return false;
-    if (h.trainer && !requirePart("TRN", kTrainerBytes, " is of an invalid size!")) return false;
-    if (h.chrPages > 0 &&
-        !requirePart("CHR", std::uint64_t{kChrPageSize} * h.chrPages, " is of the wrong size!")) {
-      return false;
-    }
+    layout_ = file_.header.formatOrDefault().layout(file_.header);
+    if (!requirePart("PRG", layout_.prgBytes, " is of the wrong size!")) return false;
+    if (layout_.trainer && !requirePart("TRN", kTrainerBytes, " is of an invalid size!")) return false;
+    if (layout_.chrBytes > 0 && !requirePart("CHR", layout_.chrBytes, " is of the wrong size!")) return false;
     firstSource_ = hdr;
     return true;
   }
@@ -96,7 +83,7 @@ class Join {
   bool countChrPages(std::uint64_t& pages) {
     const std::string path = part("CHR");
     pages = 0;
-    if (!fileExists(session_.fs, path)) return true;
+    if (!fileExists(fs_, path)) return true;
     const std::uint64_t length = lengthOf(path);
     if (length % kChrPageSize != 0) return stop("CHR", " is of an invalid size!");
     pages = length / kChrPageSize;
@@ -105,80 +92,81 @@ class Join {
 
   bool makeUpHeader() {
     const std::string prg = part("PRG");
-    if (!fileExists(session_.fs, prg)) return stop("PRG", " not found!");
+    if (!fileExists(fs_, prg)) return stop("PRG", " not found!");
     const std::uint64_t prgLength = lengthOf(prg);
     if (prgLength % kPrgPageSize != 0) return stop("PRG", " is of an invalid size!");
     const std::uint64_t prgPages = prgLength / kPrgPageSize;
     const std::string trn = part("TRN");
-    const bool trainer = fileExists(session_.fs, trn);
+    const bool trainer = fileExists(fs_, trn);
     if (trainer && lengthOf(trn) != kTrainerBytes) return stop("TRN", " is of an invalid size!");
     std::uint64_t chrPages = 0;
     if (!countChrPages(chrPages)) return false;
-    if (prgPages > kMaxPages || chrPages > kMaxPages) {
-      // The count bytes hold 0-255: such parts make no image.
-      session_.resultCode = result::kAbortedAbnormally;
+    // The made-up header is in the old format, whose counts hold 0-255:
+    // larger parts make no image.
+    const HeaderFormat& format = inesFormat();
+    const auto largest = static_cast<std::uint64_t>(format.largestPageCount());
+    if (prgPages > largest || chrPages > largest) {
+      outcome_ = result::kAbortedAbnormally;
       return false;
     }
-    InesHeader h;
-    h.prgPages = static_cast<int>(prgPages);
-    h.chrPages = static_cast<int>(chrPages);
-    h.trainer = trainer ? 1 : 0;
-    session_.header = h;
-    writeTemporaryHeader(h);
+    file_.header = format.withPages(InesHeader{}, trainer, static_cast<int>(prgPages), static_cast<int>(chrPages));
+    layout_ = format.layout(file_.header);
+    writeTemporaryHeader(format.encode(file_.header));
     firstSource_ = temporaryHeader_;
-    session_.resultCode = result::kImageCreated;
+    outcome_ = result::kImageCreated;
     return true;
   }
 
-  void writeTemporaryHeader(const InesHeader& h) {
+  void writeTemporaryHeader(const HeaderBytes& bytes) {
     removeTemporaryHeader();
-    std::array<std::uint8_t, kHeaderSize> bytes{};
-    std::copy(kInesSignature.begin(), kInesSignature.end(), bytes.begin());
-    bytes[4] = static_cast<std::uint8_t>(h.prgPages);
-    bytes[5] = static_cast<std::uint8_t>(h.chrPages);
-    bytes[6] = h.trainer ? 0x04 : 0x00;
-    auto file = session_.fs.createExclusive(temporaryHeader_);
+    auto file = fs_.createExclusive(temporaryHeader_);
     file->writeAt(0, bytes.data(), bytes.size());
     file->close();
   }
 
   // COPY /B <header>+[<trainer>+]<prg>[+<chr>][+<footer>] <target> > NUL
   void copyParts() {
-    const InesHeader& h = session_.header;
     BinaryCopyCommand copy;
     copy.sources.push_back(firstSource_);
-    if (h.trainer) copy.sources.push_back(part("TRN"));
+    if (layout_.trainer) copy.sources.push_back(part("TRN"));
     copy.sources.push_back(part("PRG"));
-    if (h.chrPages > 0) copy.sources.push_back(part("CHR"));
-    if (fileExists(session_.fs, part("FTR"))) copy.sources.push_back(part("FTR"));
-    copy.destination = session_.imagePath();
+    if (layout_.chrBytes > 0) copy.sources.push_back(part("CHR"));
+    if (fileExists(fs_, part("FTR"))) copy.sources.push_back(part("FTR"));
+    copy.destination = file_.imagePath();
 
     std::string text = "COPY /B ";
     for (std::size_t i = 0; i < copy.sources.size(); ++i) {
       if (i > 0) text += '+';
       text += copy.sources[i];
     }
-    text += " " + session_.currentPath() + " > NUL";
-    session_.interpreter.run(Command{text, std::move(copy)});
+    text += " " + file_.currentPath() + " > NUL";
+    interpreter_.run(Command{text, std::move(copy)});
   }
 
-  Session& session_;
+  const CommandContext& context_;
+  FileSystem& fs_;
+  CurrentFile& file_;
+  CommandInterpreter& interpreter_;
   const std::string base_;
   const std::string temporaryHeader_;
   std::string firstSource_;
+  ImageLayout layout_;
+  Outcome outcome_ = result::kOk;
 };
 
 }  // namespace
 
-void joinImage(Session& session) {
+Outcome joinImage(const CommandContext& context, CommandInterpreter& interpreter) {
+  const std::string& name = context.file.fileNamePart;
   // The made-up header's name is removed at the end of every join, so it can
   // never be the image that a join leaves.
-  if (isTemporaryHeaderName(session.fileNamePart)) {
-    throw FsError(FsErrorClass::kBadFileName, "the join's own temporary name: " + session.fileNamePart);
+  if (sameIgnoringCase(name, kTemporaryHeaderName)) {
+    throw FsError(FsErrorClass::kBadFileName, "the join's own temporary name: " + name);
   }
-  Join join(session);
+  Join join(context, interpreter);
+  Outcome outcome = result::kOk;
   try {
-    join.run();
+    outcome = join.run();
   } catch (...) {
     try {
       join.removeTemporaryHeader();
@@ -188,9 +176,10 @@ void joinImage(Session& session) {
     throw;
   }
   join.removeTemporaryHeader();
-  if (session.resultCode == result::kOk || session.resultCode == result::kImageCreated) {
-    session.console.printLine(session.fileNamePart + " succesfully created!");
+  if (outcome == result::kOk || outcome == result::kImageCreated) {
+    context.console().printLine(name + " succesfully created!");
   }
+  return outcome;
 }
 
 }  // namespace quarvo

@@ -16,52 +16,62 @@ struct AppliedPart {
 constexpr AppliedPart kHeaderPart{"HDR", 0, kHeaderSize};
 constexpr AppliedPart kTrainerPart{"TRN", kHeaderSize, kTrainerSize};
 
-// False (after its message, with ResultCode 254) when the part or the image is missing.
-bool bothPresent(Session& session, const std::string& base, const AppliedPart& kind) {
-  if (!fileExists(session.fs, session.pathInDirectory(base + kind.extension))) {
-    session.console.printLine(base + kind.extension + " not found!");
-  } else if (!fileExists(session.fs, session.imagePath())) {
-    session.console.printLine(session.fileNamePart + " not found!");
+// False (after its message) when the part or the image is missing.
+bool bothPresent(const CommandContext& context, const std::string& base, const AppliedPart& kind) {
+  const CurrentFile& file = context.file;
+  if (!fileExists(context.fs, file.pathInDirectory(base + kind.extension))) {
+    context.console().printLine(base + kind.extension + " not found!");
+  } else if (!fileExists(context.fs, file.imagePath())) {
+    context.console().printLine(file.fileNamePart + " not found!");
   } else {
     return true;
   }
-  session.resultCode = result::kAborted;
   return false;
 }
 
-void overlay(Session& session, const std::string& base, const AppliedPart& kind) {
-  const std::string partPath = session.pathInDirectory(base + kind.extension);
-  RomImage part(session.fs.openForReading(partPath), partPath);
-  session.openCurrentImage();
-  copyBytes(part, 0, session.image->file(), kind.to, kind.count);
-  session.image->file().sync();
-  session.closeImage();
+void overlay(const CommandContext& context, const std::string& base, const AppliedPart& kind) {
+  CurrentFile& file = context.file;
+  const std::string partPath = file.pathInDirectory(base + kind.extension);
+  RomImage part(context.fs.openForReading(partPath), partPath);
+  file.open(context.fs);
+  copyBytes(part, 0, file.image->file(), kind.to, kind.count);
+  file.image->file().sync();
+  file.close();
   part.close();
-  session.console.printLine(base + kind.extension + " successfully applied to " + session.fileNamePart + "!");
+  context.console().printLine(base + kind.extension + " successfully applied to " + file.fileNamePart + "!");
 }
 
 // An image without a trainer is first rebuilt with 512 zero bytes after its header.
-void makeRoomForTrainer(Session& session) {
-  session.openCurrentImage();
-  session.readHeader();
-  const InesHeader& h = session.header;
-  if (!h.trainer) rewriteImage(session, 1, h.prgPages, h.chrPages, false);
-  session.closeImage();
+std::optional<Outcome> makeRoomForTrainer(const CommandContext& context) {
+  CurrentFile& file = context.file;
+  file.open(context.fs);
+  file.readHeader();
+  const InesHeader& h = file.header;
+  const HeaderFormat& format = h.formatOrDefault();
+  std::optional<Outcome> refused;
+  if (!h.trainer) {
+    refused = rewriteOrRefuse(context, format.withPages(h, true, h.prgPages, h.chrPages),
+                              RewriteOptions{.withBackup = !context.options.noBackup});
+  }
+  file.close();
+  return refused;
 }
 
 }  // namespace
 
-void applyPartFiles(Session& session) {
-  const std::string base = partBase(session.fileNamePart);
-  if (session.anySubcommand("H")) {
-    if (!bothPresent(session, base, kHeaderPart)) return;
-    overlay(session, base, kHeaderPart);
+Outcome applyPartFiles(const CommandContext& context) {
+  const std::string base = partBase(context.file.fileNamePart);
+  const PartSelection& parts = context.options.parts;
+  if (parts.header) {
+    if (!bothPresent(context, base, kHeaderPart)) return result::kAborted;
+    overlay(context, base, kHeaderPart);
   }
-  if (session.anySubcommand("T")) {
-    if (!bothPresent(session, base, kTrainerPart)) return;
-    makeRoomForTrainer(session);
-    overlay(session, base, kTrainerPart);
+  if (parts.trainer) {
+    if (!bothPresent(context, base, kTrainerPart)) return result::kAborted;
+    if (const auto refused = makeRoomForTrainer(context)) return *refused;
+    overlay(context, base, kTrainerPart);
   }
+  return result::kOk;
 }
 
 }  // namespace quarvo

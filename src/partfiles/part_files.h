@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/session.h"
+#include "host/command_interpreter.h"
+#include "ui/command_context.h"
 
 namespace quarvo {
 
@@ -13,12 +14,14 @@ namespace quarvo {
 std::string partBase(std::string_view fileName);
 
 // Writes the selected part files of the open image (header decoded).
-void splitImage(Session& session);
+Outcome splitImage(const CommandContext& context);
 
-// Builds directoryPart + fileNamePart from its part files.
-void joinImage(Session& session);
+// Builds directoryPart + fileNamePart from its part files, copying them with
+// the interpreter's COPY /B. Returns kImageCreated when the header was made
+// up from the parts, kOk when a .HDR part gave it, else the failure.
+Outcome joinImage(const CommandContext& context, CommandInterpreter& interpreter);
 
 // Writes a .HDR or .TRN part file into the existing image.
-void applyPartFiles(Session& session);
+Outcome applyPartFiles(const CommandContext& context);
 
 }  // namespace quarvo

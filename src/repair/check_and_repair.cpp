@@ -1,18 +1,13 @@
 #include "repair/check_and_repair.h"
 
-#include <array>
 #include <string>
 
-#include "driver/dispatch.h"
 #include "repair/rewriter.h"
 #include "ui/header_display.h"
-#include "ui/markup.h"
+#include "ui/header_editor.h"
 
 namespace quarvo {
 namespace {
-
-constexpr std::int64_t kByte7Record = 8;
-constexpr std::uint64_t kFirstReservedOffset = 8;  // bytes 8-15
 
 // A reserved byte as one character: control codes would move the cursor.
 char shownAs(std::uint8_t byte) { return byte < 0x20 ? '.' : static_cast<char>(byte); }
@@ -28,46 +23,51 @@ void showJunk(Console& console, const InesHeader& h) {
   console.printLine();
 }
 
-void offerJunkRemoval(Session& session) {
-  if (session.header.isClean()) return;
-  showJunk(session.console, session.header);
-  showMarkup(session.console, "`0'CThere is junk in the reserved space of the header!`0'FRemove it`1");
-  if (askYesNo(session) == 'y') removeJunk(session);
+void offerJunkRemoval(const CommandContext& context) {
+  const InesHeader& h = context.file.header;
+  if (!h.formatOrDefault().hasJunk(h)) return;
+  showJunk(context.console(), h);
+  context.dialog.show("`0'CThere is junk in the reserved space of the header!`0'FRemove it`1");
+  if (context.dialog.askYesNo() == 'y') removeJunk(context);
 }
 
-void offerTruncation(Session& session) {
-  const InesHeader& h = session.header;
-  const auto length = static_cast<std::int64_t>(session.image->length());
-  const std::int64_t extra = length - expectedSize(h);
-  if (extra <= 0) return;
-  showMarkup(session.console, "`0'CThis file is " + std::to_string(extra) +
-                                  " bytes longer than specified in the header,"
-                                  "`0possibly this is a Footer you want to keep.`0'FTruncate the file`1");
-  if (askYesNo(session) == 'y') rewriteImage(session, h.trainer, h.prgPages, h.chrPages, true);
+// The file's outcome when the footer was to be cut and could not be.
+std::optional<Outcome> offerTruncation(const CommandContext& context) {
+  const InesHeader& h = context.file.header;
+  const std::uint64_t length = context.file.image->length();
+  const std::uint64_t footerStart = h.formatOrDefault().layout(h).footerStart(length);
+  if (length <= footerStart) return std::nullopt;
+  context.dialog.show("`0'CThis file is " + std::to_string(length - footerStart) +
+                      " bytes longer than specified in the header,"
+                      "`0possibly this is a Footer you want to keep.`0'FTruncate the file`1");
+  if (context.dialog.askYesNo() != 'y') return std::nullopt;
+  return rewriteOrRefuse(context, h, RewriteOptions{.withBackup = !context.options.noBackup, .dropFooter = true});
 }
 
 }  // namespace
 
-void removeJunk(Session& session) {
-  RomImage& image = *session.image;
-  Console& console = session.console;
-  image.writeByte(kByte7Record, image.readByte(kByte7Record) & 0xF0);
-  const std::array<std::uint8_t, 8> zeros{};
-  image.write(kFirstReservedOffset, zeros);
+void removeJunk(const CommandContext& context) {
+  CurrentFile& file = context.file;
+  const HeaderFormat& format = file.header.formatOrDefault();
+  const HeaderBytes clean = format.withoutJunk(file.header.bytes);
+  file.image->writeHeaderBytes(clean);
+  Console& console = context.console();
   console.printLine();
   console.printLine("The junk has been removed!");
-  if (session.header.mapper > 15) {
-    showMarkup(console, "'CHowever, the Mapper-type may be incorrect.`0'FChange it`1");
-    if (askYesNo(session) == 'y') image.writeByte(kByte7Record, image.readByte(kByte7Record) & 0x0F);
+  if (format.mapperDoubtful(file.header)) {
+    context.dialog.show("'CHowever, the Mapper-type may be incorrect.`0'FChange it`1");
+    if (context.dialog.askYesNo() == 'y') file.image->writeHeaderBytes(format.withoutDoubtfulMapper(clean));
   }
-  session.readHeader();
+  file.readHeader();
 }
 
-void checkAndRepair(Session& session) {
-  showHeader(session);
-  offerJunkRemoval(session);
-  offerTruncation(session);
-  if (!session.anySubcommand("E")) offerHeaderEdit(session);
+Outcome checkAndRepair(const CommandContext& context) {
+  CurrentFile& file = context.file;
+  showHeader(context.console(), file.fileNamePart, file.image->length(), file.header);
+  offerJunkRemoval(context);
+  if (const auto refused = offerTruncation(context)) return *refused;
+  if (context.options.skipEditQuestion) return result::kOk;
+  return offerHeaderEdit(context);
 }
 
 }  // namespace quarvo

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "console/number_text.h"
-#include "driver/session.h"
+#include "base/number_text.h"
 #include "image/mapper_catalogue.h"
 
 namespace quarvo {
@@ -83,18 +82,22 @@ void showMapperBlock(Console& console, const InesHeader& h) {
   console.printLine(mapperLine(h.mapper));
 }
 
-void showHeader(Session& session) {
-  Console& console = session.console;
-  const InesHeader& h = session.header;
-  showFileLine(console, session.fileNamePart, session.image->length());
-  showPrgLine(console, h);
-  showChrLine(console, h);
-  showTrainerLine(console, h);
-  showBatteryLine(console, h);
-  showMirroringLine(console, h);
-  showFourScreenLine(console, h);
-  showHardwareLine(console, h);
-  showMapperBlock(console, h);
+void showField(Console& console, const InesHeader& header, FieldId field) {
+  using Show = void (*)(Console&, const InesHeader&);
+  static constexpr std::pair<FieldId, Show> kLines[] = {
+      {FieldId::kPrgPages, showPrgLine},         {FieldId::kChrPages, showChrLine},
+      {FieldId::kTrainer, showTrainerLine},      {FieldId::kBattery, showBatteryLine},
+      {FieldId::kMirroring, showMirroringLine},  {FieldId::kFourScreen, showFourScreenLine},
+      {FieldId::kHardware, showHardwareLine},    {FieldId::kMapper, showMapperBlock},
+  };
+  for (const auto& [id, show] : kLines) {
+    if (id == field) show(console, header);
+  }
+}
+
+void showHeader(Console& console, std::string_view fileName, std::uint64_t length, const InesHeader& header) {
+  showFileLine(console, fileName, length);
+  for (const HeaderField& field : header.formatOrDefault().fields()) showField(console, header, field.id);
 }
 
 }  // namespace quarvo

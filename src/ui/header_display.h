@@ -9,11 +9,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "image/ines_header.h"
+#include "image/header_format.h"
 
 namespace quarvo {
-
-struct Session;
 
 // "Filename: NAME (LENGTH Bytes in size)", then an empty line.
 void showFileLine(Console& console, std::string_view fileName, std::uint64_t length);
@@ -36,8 +34,11 @@ void showMapperBlock(Console& console, const InesHeader& header);
 // The mapper line: the number in a 4-character field, then the catalogue text.
 std::string mapperLine(int mapper);
 
-// The whole block for the current file: its name, the open image's length
-// and the decoded header. Requires session.image open.
-void showHeader(Session& session);
+// The line (or, for the mapper, the block) of one field.
+void showField(Console& console, const InesHeader& header, FieldId field);
+
+// The whole block for a file: its name and length, then every field of the
+// header's format in order.
+void showHeader(Console& console, std::string_view fileName, std::uint64_t length, const InesHeader& header);
 
 }  // namespace quarvo

@@ -2,41 +2,24 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "console/key.h"
-#include "driver/usage.h"
 #include "ui/header_display.h"
 #include "ui/markup.h"
+#include "ui/usage.h"
 
 namespace quarvo {
 namespace {
 
-using LineOperation = void (*)(Console&, const InesHeader&);
-
-// The items the user moves over, 1-8: the row of each line and what prints it.
-// Items 3-7 are the flags, which every value key simply toggles.
-struct Item {
-  int row;
-  LineOperation show;
-  int InesHeader::*flag;  // nullptr for the page counts and the mapper
-};
-
+// The items the user moves over are the header format's fields, 1-N, one
+// row each from the first field's row on; the page counts come first, the
+// mapper block last. A flag is toggled by every value key.
+constexpr int kFirstItemRow = 5;
 constexpr int kRomItem = 1;
 constexpr int kVromItem = 2;
 constexpr int kTrainerItem = 3;
-constexpr int kMapperItem = 8;
-
-constexpr std::array<Item, 8> kItems = {{
-    {5, showPrgLine, nullptr},
-    {6, showChrLine, nullptr},
-    {7, showTrainerLine, &InesHeader::trainer},
-    {8, showBatteryLine, &InesHeader::battery},
-    {9, showMirroringLine, &InesHeader::mirroring},
-    {10, showFourScreenLine, &InesHeader::fourScreen},
-    {11, showHardwareLine, &InesHeader::vsUnisystem},
-    {12, showMapperBlock, nullptr},
-}};
 
 // The one file kind whose page counts may be changed: a header with no data.
 constexpr std::uint64_t kBareHeaderLength = 16;
@@ -44,7 +27,7 @@ constexpr std::uint64_t kBareHeaderLength = 16;
 // Where numbers are typed: the value column of the page lines, and the mapper
 // line two rows below the mapper label.
 constexpr int kValueColumn = 20;
-constexpr int kMapperLineRow = 14;
+constexpr int kMapperLineOffset = 2;
 constexpr int kRomEntryWidth = 11;   // columns 20-30, inside the ROM line's blank
 constexpr int kVromEntryWidth = 12;  // columns 20-31
 constexpr int kMapperLineWidth = 77;
@@ -74,34 +57,35 @@ enum class Action { kEnter, kLeft, kRight, kMoved, kSave, kQuit, kRestore };
 
 class HeaderEditor {
  public:
-  explicit HeaderEditor(Session& session) : session_(session), console_(session.console) {}
+  HeaderEditor(Console& console, CurrentFile& file) : console_(console), file_(file) {}
 
   // Runs until S, Esc or Q (or the end of the input); the screen is left
-  // cleared on every way out, a failing save included.
-  void run() {
+  // cleared on every way out, a failing save included. True when saved.
+  bool run() {
+    bool saved = false;
     try {
-      edit();
+      saved = edit();
     } catch (...) {
       leave();
       throw;
     }
     leave();
+    return saved;
   }
 
  private:
-  void edit() {
+  bool edit() {
     start();
     while (true) {
       const int highlighted = currentItem_;
       showItem(highlighted, kHighlightForeground, kHighlightBackground);
       switch (readEditorKey()) {
         case Action::kSave:
-          session_.image->writeHeader(session_.header);
-          session_.image->file().sync();
-          return;
+          file_.image->writeHeader(file_.header);
+          file_.image->file().sync();
+          return true;
         case Action::kQuit:
-          session_.resultCode = result::kAborted;
-          return;
+          return false;
         case Action::kRestore:
           start();
           continue;
@@ -119,27 +103,32 @@ class HeaderEditor {
     console_.setColor(kBrightWhite, kBlack);
     console_.clearScreen();
     printTitle(console_);
-    session_.readHeader();
-    showHeader(session_);
+    file_.readHeader();
+    showHeader(console_, file_.fileNamePart, file_.image->length(), file_.header);
     showMarkup(console_, kMoveHelp);
     showMarkup(console_, kLeaveHelp);
     currentItem_ = isBareHeader() ? kRomItem : kTrainerItem;
   }
 
-  bool isBareHeader() { return session_.image->length() == kBareHeaderLength; }
+  bool isBareHeader() { return file_.image->length() == kBareHeaderLength; }
+
+  std::span<const HeaderField> fields() const { return file_.header.formatOrDefault().fields(); }
+  const HeaderField& field(int item) const { return fields()[static_cast<std::size_t>(item - 1)]; }
+  int lastItem() const { return static_cast<int>(fields().size()); }
+  static int rowOf(int item) { return kFirstItemRow + item - 1; }
+  int& value(int item) { return file_.header.*field(item).value; }
 
   // Reprints one item's line in the given colours; the cursor ends at column 1
   // of the row after it.
   void showItem(int item, int fg, int bg) {
-    const Item& line = kItems[item - 1];
     if (item == kRomItem) {
       console_.setColor(kBrightWhite, kBlack);
-      console_.locate(line.row, kLongRomLineColumn);
+      console_.locate(rowOf(item), kLongRomLineColumn);
       console_.print(" ");
     }
-    console_.locate(line.row, 1);
+    console_.locate(rowOf(item), 1);
     console_.setColor(fg, bg);
-    line.show(console_, session_.header);
+    showField(console_, file_.header, field(item).id);
   }
 
   // Reads keys until one the editor acts on; moving keys have already moved
@@ -205,63 +194,65 @@ class HeaderEditor {
   // Blanks `width` columns from the value column of the item's row and reads
   // a number of up to maxDigits there.
   int readPageCount(int item, int width, int maxDigits) {
-    console_.locate(kItems[item - 1].row, kValueColumn);
+    console_.locate(rowOf(item), kValueColumn);
     console_.print(std::string(width, ' '));
     console_.locate(std::nullopt, kValueColumn);
     return readNumber(maxDigits);
   }
 
-  int readMapperNumber() {
-    console_.locate(kMapperLineRow, std::nullopt);
+  int readMapperNumber(int maxDigits) {
+    console_.locate(rowOf(lastItem()) + kMapperLineOffset, std::nullopt);
     console_.printLine(std::string(kMapperLineWidth, ' '));
     console_.print(kCursorUp);
-    return readNumber(3);
+    return readNumber(maxDigits);
+  }
+
+  int readEntry(int item) {
+    const HeaderField& f = field(item);
+    switch (f.id) {
+      case FieldId::kPrgPages: return readPageCount(item, kRomEntryWidth, f.entryDigits);
+      case FieldId::kChrPages: return readPageCount(item, kVromEntryWidth, f.entryDigits);
+      default: return readMapperNumber(f.entryDigits);
+    }
   }
 
   // Enter: a number typed in (out of range or cancelled changes nothing), or a flag toggled.
   void enterValue(int item) {
-    InesHeader& h = session_.header;
-    if (item == kRomItem) {
-      const int pages = readPageCount(item, kRomEntryWidth, 2);
-      if (pages >= 1 && pages <= 64) h.prgPages = pages;
-    } else if (item == kVromItem) {
-      const int pages = readPageCount(item, kVromEntryWidth, 3);
-      if (pages >= 0 && pages <= 128) h.chrPages = pages;
-    } else if (item == kMapperItem) {
-      const int mapper = readMapperNumber();
-      if (mapper >= 0 && mapper <= 255) h.mapper = mapper;
-    } else {
+    const HeaderField& f = field(item);
+    if (f.entryDigits == 0) {
       toggle(item);
+      return;
     }
+    const int entered = readEntry(item);
+    if (entered >= f.minimum && entered <= f.maximum) value(item) = entered;
   }
 
   // Right (+1) and Left (-1): page counts doubled and halved within their
-  // limits, the mapper stepped round 0-255, a flag toggled.
+  // range (an empty area grows to one page), the mapper stepped round its
+  // range, a flag toggled.
   void stepValue(int item, int direction) {
-    InesHeader& h = session_.header;
-    if (item == kRomItem) {
-      if (direction > 0 && h.prgPages <= 32) h.prgPages *= 2;
-      if (direction < 0 && h.prgPages > 1) h.prgPages = halved(h.prgPages);
-    } else if (item == kVromItem) {
-      if (direction > 0 && h.chrPages <= 64) h.chrPages = h.chrPages == 0 ? 1 : h.chrPages * 2;
-      if (direction < 0) h.chrPages = halved(h.chrPages);
-    } else if (item == kMapperItem) {
-      h.mapper = (h.mapper + direction + 256) % 256;
-    } else {
+    const HeaderField& f = field(item);
+    int& v = value(item);
+    if (f.entryDigits == 0) {
       toggle(item);
+    } else if (f.id != FieldId::kPrgPages && f.id != FieldId::kChrPages) {
+      const int span = f.maximum - f.minimum + 1;
+      v = f.minimum + (v - f.minimum + direction + span) % span;
+    } else if (direction > 0 && v * 2 <= f.maximum) {
+      v = (v == 0 && f.minimum == 0) ? 1 : v * 2;
+    } else if (direction < 0 && halved(v) >= f.minimum) {
+      v = halved(v);
     }
   }
 
-  void toggle(int item) {
-    int& flag = session_.header.*kItems[item - 1].flag;
-    flag = 1 - flag;
-  }
+  void toggle(int item) { value(item) = 1 - value(item); }
 
-  // The highlight runs round: over items 1-8 for a bare header, else 3-8.
+  // The highlight runs round: over every item for a bare header, else from
+  // the trainer on.
   void wrapCurrentItem() {
     const int first = isBareHeader() ? kRomItem : kTrainerItem;
-    if (currentItem_ < first) currentItem_ = kMapperItem;
-    if (currentItem_ > kMapperItem) currentItem_ = first;
+    if (currentItem_ < first) currentItem_ = lastItem();
+    if (currentItem_ > lastItem()) currentItem_ = first;
   }
 
   void leave() {
@@ -270,13 +261,19 @@ class HeaderEditor {
     console_.setColor(kBrightWhite, kBlack);
   }
 
-  Session& session_;
   Console& console_;
+  CurrentFile& file_;
   int currentItem_ = kTrainerItem;
 };
 
 }  // namespace
 
-void editHeader(Session& session) { HeaderEditor(session).run(); }
+bool editHeader(Console& console, CurrentFile& file) { return HeaderEditor(console, file).run(); }
+
+Outcome offerHeaderEdit(const CommandContext& context) {
+  context.dialog.show("`0Edit this header`1");
+  if (context.dialog.askYesNo() != 'y') return result::kOk;
+  return editHeader(context.console(), context.file) ? result::kOk : result::kAborted;
+}
 
 }  // namespace quarvo

@@ -1,6 +1,5 @@
 #include "ui/markup.h"
 
-#include "driver/session.h"
 
 namespace quarvo {
 namespace {
@@ -53,28 +52,6 @@ void showMarkup(Console& console, std::string_view text) {
     }
   }
   flush();
-}
-
-char askYesNo(Session& session) {
-  Console& console = session.console;
-  char answer = 'n';
-  if (!session.anySubcommand("Q")) {
-    while (true) {
-      const int key = console.readKey();
-      if (key == scan::kY) { answer = 'y'; break; }
-      if (key == scan::kN || key == Console::kEndOfInput) break;
-    }
-  }
-  console.printLine(std::string(1, answer));
-  return answer;
-}
-
-char askAboutName(Session& session, std::string_view before, std::string_view name,
-                  std::string_view after) {
-  showMarkup(session.console, before);
-  session.console.print(name);
-  showMarkup(session.console, after);
-  return askYesNo(session);
 }
 
 }  // namespace quarvo

@@ -13,22 +13,10 @@
 
 namespace quarvo {
 
-struct Session;
-
 // Prints the text at the cursor: plain characters in the colours in effect,
 // the codes acted on. Leaves the last colour set in effect and never ends the
 // line of its own accord. A code cut off by the end of the text still counts
 // (a last apostrophe sets black, a last backquote prints nothing).
 void showMarkup(Console& console, std::string_view text);
-
-// Waits for Y or N (by scan code) and echoes the answer with a line end;
-// returns 'y' or 'n'. Subcommand Q answers "n" at once, and so does the end
-// of the input.
-char askYesNo(Session& session);
-
-// showMarkup(before), the name as it stands (an apostrophe or backquote in it
-// is shown, not read as a code), showMarkup(after), then askYesNo.
-char askAboutName(Session& session, std::string_view before, std::string_view name,
-                  std::string_view after);
 
 }  // namespace quarvo

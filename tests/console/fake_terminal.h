@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/terminal_display.h"
 
 namespace quarvo::testing {

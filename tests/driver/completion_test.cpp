@@ -22,14 +22,14 @@ class ResultMessage : public ::testing::TestWithParam<MessageCase> {};
 TEST_P(ResultMessage, IsPrintedOnceInItsColoursAndTheCodeIsReset) {
   const MessageCase& c = GetParam();
   SessionRig rig;
-  rig.session.directoryPart = "C:\\ROMS\\";
-  rig.session.fileNamePart = "GAME.NES";
-  rig.session.resultCode = c.code;
+  rig.session.file.directoryPart = "C:\\ROMS\\";
+  rig.session.file.fileNamePart = "GAME.NES";
+  rig.session.outcome = c.code;
   rig.console.setColor(kYellow, kBlue);
   EXPECT_EQ(Next::kEnd, completeFile(rig.session));
   EXPECT_EQ(c.text, rig.row(1));
   EXPECT_EQ("", rig.row(2));
-  EXPECT_EQ(result::kOk, rig.session.resultCode);
+  EXPECT_EQ(result::kOk, rig.session.outcome);
   EXPECT_EQ(c.code != 0, rig.session.anyFileFailed) << "every code but 0 makes the exit status 1";
   EXPECT_EQ(c.text.empty() ? 0 : 1, rig.console.screen().cursorRow()) << "a message ends its line";
   for (std::size_t col = 1; col <= c.text.size(); ++col) {
@@ -70,11 +70,11 @@ class FailingCloseFile final : public File {
 
 TEST(Completion, AFailingCloseOfTheImageEndsTheFileInError) {
   SessionRig rig;
-  rig.session.image = std::make_unique<RomImage>(std::make_unique<FailingCloseFile>(), "GAME.NES");
+  rig.session.file.image = std::make_unique<RomImage>(std::make_unique<FailingCloseFile>(), "GAME.NES");
   EXPECT_EQ(Next::kEnd, completeFile(rig.session));
   EXPECT_EQ("Program aborted abnormally!", rig.row(1));
   EXPECT_TRUE(rig.session.anyFileFailed);
-  EXPECT_EQ(nullptr, rig.session.image);
+  EXPECT_EQ(nullptr, rig.session.file.image);
 }
 
 }  // namespace

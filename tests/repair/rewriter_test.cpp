@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/script_keyboard.h"
 #include "console/virtual_clock.h"
-#include "driver/session.h"
+#include "ui/switch_options.h"
 #include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
 #include "repair/repair_fixtures.h"
@@ -19,29 +19,34 @@ namespace {
 constexpr std::size_t kPrg = 16384;
 constexpr std::size_t kChr = 8192;
 
-// A session on an image in `dir`, its header decoded, as the dispatcher leaves it.
+// An image in `dir` open as the current file, its header decoded, as the
+// dispatcher leaves it; the switch says whether a backup is made.
 class RewriteBench {
  public:
   RewriteBench(const TempDir& dir, const std::string& commandSwitch, FileSystem* fs = nullptr,
                const std::string& name = "GAME.NES")
       : posix_(PosixFileSystem::Options{dir.path().string(), {}}),
-        session_(console_, fs ? *fs : posix_, interpreter_) {
-    session_.commandSwitch = commandSwitch;
-    session_.fileNamePart = name;
-    session_.openCurrentImage();
-    session_.readHeader();
+        fs_(fs ? *fs : posix_),
+        options_(parseSwitch(commandSwitch)) {
+    file_.fileNamePart = name;
+    file_.open(fs_);
+    file_.readHeader();
   }
-  ~RewriteBench() { session_.closeImage(); }
-  Session& session() { return session_; }
+  ~RewriteBench() { file_.close(); }
+  CurrentFile& file() { return file_; }
+
+  // Rebuilds the image with this trainer and these page counts.
+  std::optional<RewriteRefusal> rewrite(int trainer, int prgPages, int chrPages, bool dropFooter) {
+    const InesHeader& h = file_.header;
+    return rewriteImage(fs_, file_, h.formatOrDefault().withPages(h, trainer != 0, prgPages, chrPages),
+                        RewriteOptions{.withBackup = !options_.noBackup, .dropFooter = dropFooter});
+  }
 
  private:
   PosixFileSystem posix_;
-  VirtualClock clock_;
-  ScriptKeyboard keyboard_{clock_};
-  NullDisplay display_;
-  Console console_{display_, keyboard_, clock_};
-  BuiltinInterpreter interpreter_{posix_};
-  Session session_;
+  FileSystem& fs_;
+  SwitchOptions options_;
+  CurrentFile file_;
 };
 
 struct Layout {
@@ -99,9 +104,9 @@ TEST(Rewriter, LayoutChanges) {
     dir.write("GAME.NES", c.source);
     {
       RewriteBench bench(dir, "C");
-      rewriteImage(bench.session(), c.layout.trainer, c.layout.prgPages, c.layout.chrPages, c.layout.dropFooter);
-      ASSERT_TRUE(bench.session().image);
-      EXPECT_EQ(c.expected.size(), bench.session().image->length());  // the rebuilt image is open
+      bench.rewrite(c.layout.trainer, c.layout.prgPages, c.layout.chrPages, c.layout.dropFooter);
+      ASSERT_TRUE(bench.file().image);
+      EXPECT_EQ(c.expected.size(), bench.file().image->length());  // the rebuilt image is open
     }
     EXPECT_TRUE(c.expected == dir.read("GAME.NES"));
     EXPECT_TRUE(c.source == dir.read("GAME.BAK"));
@@ -120,10 +125,10 @@ TEST(Rewriter, UnchangedLayoutTouchesNothing) {
     untouchable.failCallsOf(kind);
   }
   RewriteBench bench(dir, "C", &untouchable);
-  RomImage* before = bench.session().image.get();
-  rewriteImage(bench.session(), 0, 2, 1, false);
-  EXPECT_EQ(before, bench.session().image.get());
-  EXPECT_EQ(image.size(), bench.session().image->length());
+  RomImage* before = bench.file().image.get();
+  bench.rewrite(0, 2, 1, false);
+  EXPECT_EQ(before, bench.file().image.get());
+  EXPECT_EQ(image.size(), bench.file().image->length());
   EXPECT_EQ(std::vector<std::string>{"GAME.NES"}, dir.names());
 }
 
@@ -143,7 +148,7 @@ TEST(Rewriter, BackupNameReplacesTheLastThreeCharacters) {
     dir.write(c.image, source);
     {
       RewriteBench bench(dir, "C", nullptr, c.image);
-      rewriteImage(bench.session(), 0, 1, 1, true);
+      bench.rewrite(0, 1, 1, true);
     }
     EXPECT_EQ(makeImage({}), dir.read(c.image));
     EXPECT_EQ(source, dir.read(c.backup));

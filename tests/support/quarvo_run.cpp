@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "driver/program.h"
 #include "driver/session.h"
 

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "support/quarvo_run.h"
 #include "ui/editor_test_support.h"
 

@@ -2,6 +2,8 @@
 // one-key answer to a question.
 
 #include "ui/markup.h"
+#include "ui/dialog.h"
+#include "ui/switch_options.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +88,10 @@ TEST(AskYesNo, AnswersByTheYOrNKeyAndEchoesTheAnswer) {
   };
   for (const AnswerCase& c : cases) {
     SessionRig rig;
-    rig.session.commandSwitch = c.commandSwitch;
+    const Dialog dialog(rig.console, parseSwitch(c.commandSwitch).answerNo);
     for (const Key& key : c.keys) rig.keys.press(key);
     showMarkup(rig.console, "'CDelete it`1");
-    EXPECT_EQ(c.answer, askYesNo(rig.session)) << c.commandSwitch << " " << c.keys.size();
+    EXPECT_EQ(c.answer, dialog.askYesNo()) << c.commandSwitch << " " << c.keys.size();
     EXPECT_EQ(std::string("Delete it? (y/n) ") + c.answer, rig.row(1)) << c.commandSwitch;
     EXPECT_EQ(kBrightWhite, rig.foreground(1, 18)) << "the echo is bright white after the tail";
     EXPECT_EQ(1, rig.console.screen().cursorRow()) << "the echo ends the line";
@@ -104,7 +106,7 @@ TEST(AskAboutName, ShowsTheNameLiterally) {
   for (const std::string name : {"IT'S.NES", "A`0B.HDR", "X'", "Q`", "'F'0.TRN"}) {
     SessionRig rig;
     rig.keys.type("y");
-    EXPECT_EQ('y', askAboutName(rig.session, "`0'C", name, "`2"));
+    EXPECT_EQ('y', Dialog(rig.console, false).askAboutName("`0'C", name, "`2"));
     EXPECT_EQ("", rig.row(1));
     EXPECT_EQ(name + " already exists! Overwrite? (y/n) y", rig.row(2)) << name;
     EXPECT_EQ(std::string(name.size() + 29, 'C') + "ECECCF", rig.foregrounds(2, name.size() + 35)) << name;

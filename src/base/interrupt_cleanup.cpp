@@ -1,4 +1,4 @@
-#include "host/interrupt_cleanup.h"
+#include "base/interrupt_cleanup.h"
 
 #include <unistd.h>
 

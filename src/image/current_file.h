@@ -1,0 +1,56 @@
+#pragma once
+// The file the run is at: its names, its decoded header and the open image.
+// It lives from the moment the walk takes a name until its completion.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/file_system.h"
+#include "image/rom_image.h"
+
+namespace quarvo {
+
+// Outcomes of one file.
+using Outcome = std::int16_t;
+namespace result {
+constexpr Outcome kOk = 0;
+constexpr Outcome kShowUsage = 1;
+constexpr Outcome kNoValidHeader = 2;
+constexpr Outcome kFileNotFound = 53;
+constexpr Outcome kBadFileName = 64;
+constexpr Outcome kPathNotFound = 76;
+constexpr Outcome kImageCreated = 128;
+constexpr Outcome kAborted = 254;
+constexpr Outcome kAbortedAbnormally = 255;
+}  // namespace result
+
+struct CurrentFile {
+  std::string directoryPart;  // "", a drive "C:", or a path ending in a backslash
+  std::string fileNamePart;
+  std::string listedName;  // the walk's listing line behind fileNamePart, or ""
+  InesHeader header;
+  std::unique_ptr<RomImage> image;
+
+  std::string currentPath() const { return directoryPart + fileNamePart; }
+  // The file as it is found on disk: in a walk the listed name, whose case
+  // tells apart names that differ only in case; else currentPath().
+  std::string imagePath() const { return directoryPart + (listedName.empty() ? fileNamePart : listedName); }
+  // A file in this file's directory.
+  std::string pathInDirectory(std::string_view name) const { return directoryPart + std::string(name); }
+
+  // Opens the file as the image.
+  void open(FileSystem& fs) { image = openImage(fs, imagePath()); }
+  // Decodes the open image's header into `header`.
+  void readHeader() { header = image->readHeader(); }
+  // Closes the image; an error of its last writes is thrown.
+  void close() {
+    if (image) {
+      auto closing = std::move(image);
+      closing->close();
+    }
+  }
+};
+
+}  // namespace quarvo

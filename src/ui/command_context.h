@@ -1,0 +1,21 @@
+#pragma once
+// What a command works with for one file: the file system, the file (its
+// names, header and open image), the switch's options, and questions.
+
+#include "host/file_system.h"
+#include "image/current_file.h"
+#include "ui/dialog.h"
+#include "ui/switch_options.h"
+
+namespace quarvo {
+
+struct CommandContext {
+  FileSystem& fs;
+  CurrentFile& file;
+  const SwitchOptions& options;
+  const Dialog& dialog;
+
+  Console& console() const { return dialog.console(); }
+};
+
+}  // namespace quarvo

@@ -1,0 +1,61 @@
+#pragma once
+// The command switch as a value: the command and one flag per subcommand
+// letter, read once at the start of the run from the table that the usage
+// pages print too.
+
+#include <span>
+#include <string_view>
+
+namespace quarvo {
+
+enum class CommandKind { kCheck, kDuplicates, kEdit, kJoin, kSplit, kUnknown };
+
+// Which part files a split writes, or a join applies.
+struct PartSelection {
+  bool header = false;   // H
+  bool trainer = false;  // T
+  bool prg = false;      // P
+  bool chr = false;      // C
+  bool footer = false;   // F
+  bool any() const { return header || trainer || prg || chr || footer; }
+};
+
+struct SwitchOptions {
+  bool hasSwitch = false;  // a switch with at least its command letter
+  CommandKind command = CommandKind::kCheck;
+  bool skipEditQuestion = false;  // E
+  bool cutWithoutAsking = false;  // A
+  bool noBackup = false;          // B
+  bool answerNo = false;          // Q
+  bool waitForKey = false;        // W
+  PartSelection parts;
+};
+
+// The command letters and the usage line of each.
+struct CommandEntry {
+  char letter;
+  CommandKind command;
+  std::string_view usage;
+};
+
+// The subcommand letters, each with its usage line; `general` ones apply to
+// every command.
+struct SubcommandEntry {
+  char letter;
+  bool general;
+  std::string_view usage;
+  bool SwitchOptions::*flag;       // or
+  bool PartSelection::*partFlag;   // for the part letters
+};
+
+std::span<const CommandEntry> commandTable();
+std::span<const SubcommandEntry> subcommandTable();
+
+// Reads a switch without its "-" or "/", upper case: its first character is
+// the command ("" is the default check, a letter not in the table unknown),
+// and every subcommand letter from the second character on sets its flag,
+// whatever the command and in any order; other characters (":", ".") do
+// nothing.
+SwitchOptions parseSwitch(std::string_view commandSwitch);
+
+}  // namespace quarvo
