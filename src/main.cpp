@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "console/output_sink.h"
 #include "console/system_console.h"
+#include "driver/information.h"
 #include "driver/program.h"
 #include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
@@ -31,9 +33,14 @@ void openClosedStandardStreams() {
 int main(int argc, char** argv) {
   using namespace quarvo;
   openClosedStandardStreams();
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (const auto text = informationRequested(arguments)) {
+    // Answered on standard output alone: the terminal is never taken over.
+    return writeAll(STDOUT_FILENO, *text) ? 0 : 1;
+  }
   auto systemConsole = makeSystemConsole();
   PosixFileSystem fs(PosixFileSystem::optionsFromEnvironment());
   BuiltinInterpreter interpreter(fs);
   Session session(systemConsole->console(), fs, interpreter);
-  return runProgram(session, std::vector<std::string>(argv + 1, argv + argc));
+  return runProgram(session, arguments);
 }
