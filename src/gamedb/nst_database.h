@@ -14,8 +14,9 @@
 //     <game> <arcade system="VS-Unisystem" ...> (the same inside) </arcade> </game>
 //   </database>
 //
-// Each <cartridge> and each <arcade>, wherever it stands below <database>, is
-// one entry; its crc and sha1 are over PRG + CHR. The sizes of all its <prg>
+// Each <cartridge> and each <arcade>, wherever it stands below <database>
+// (but not inside another one), is one entry; its crc and sha1 are over
+// PRG + CHR. The sizes of all its <prg>
 // elements add up, and so do those of its <chr> elements; a size is "256k"
 // (KiB) or a plain count of bytes. <pad h="1"> is vertical mirroring and
 // <pad v="1"> horizontal; without a pad (or with both or neither set) the
