@@ -1,11 +1,15 @@
 #include "checksum/rom_checksums.h"
 
+#include "base/block_size.h"
+
 #include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace quarvo {
@@ -18,18 +22,48 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-// A stretch [begin, end) of the file and the sums of it.
-struct Stretch {
-  std::uint64_t begin = 0;
-  std::uint64_t end = 0;
-  ChecksumAccumulator sums;
+// Stretches of the file that start at the same byte share one running sum:
+// the sum of a shorter one is a copy of the running sum taken where it ends,
+// so every byte is summed once per starting point, not once per stretch.
+class SharedStart {
+ public:
+  explicit SharedStart(std::uint64_t begin) : begin_(begin) {}
 
-  // Feeds the part of the block at `offset` that lies inside the stretch.
+  // A stretch from the start to `end`, whose sums go to `out`.
+  void addStretch(std::uint64_t end, Checksum* out) { ends_.push_back({std::max(end, begin_), out}); }
+
+  // Feeds the part of the block at `offset` that lies inside a stretch,
+  // taking each stretch's sums where it ends.
   void take(std::uint64_t offset, const std::uint8_t* block, std::size_t n) {
-    const std::uint64_t from = std::max(begin, offset);
-    const std::uint64_t to = std::min(end, offset + n);
-    if (from < to) sums.add(block + (from - offset), static_cast<std::size_t>(to - from));
+    std::uint64_t at = std::max(begin_, offset);
+    const std::uint64_t blockEnd = offset + n;
+    for (const auto& [end, out] : ends_) {
+      if (end < at || (end == at && taken_.count(out))) continue;
+      const std::uint64_t to = std::min(end, blockEnd);
+      if (to > at) sums_.add(block + (at - offset), static_cast<std::size_t>(to - at));
+      at = std::max(at, to);
+      if (end <= blockEnd) finishStretch(out);
+    }
   }
+
+  // Stretches that end where the pass starts (empty ones) or past its end.
+  void finishRemaining() {
+    for (const auto& [end, out] : ends_) finishStretch(out);
+  }
+
+  void sortStretches() {
+    std::sort(ends_.begin(), ends_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+
+ private:
+  void finishStretch(Checksum* out) {
+    if (taken_.insert(out).second) *out = sums_.snapshot();
+  }
+
+  std::uint64_t begin_;
+  ChecksumAccumulator sums_;
+  std::vector<std::pair<std::uint64_t, Checksum*>> ends_;
+  std::set<Checksum*> taken_;
 };
 
 }  // namespace
@@ -97,33 +131,48 @@ Checksum ChecksumAccumulator::finish() {
   return out;
 }
 
+Checksum ChecksumAccumulator::snapshot() const {
+  Checksum out;
+  out.crc32 = crc32_;
+  out.bytes = bytes_;
+  EVP_MD_CTX* copy = EVP_MD_CTX_new();
+  unsigned int length = 0;
+  const bool done = copy != nullptr && EVP_MD_CTX_copy_ex(copy, sha1_->context) == 1 &&
+                    EVP_DigestFinal_ex(copy, out.sha1.data(), &length) == 1 && length == out.sha1.size();
+  EVP_MD_CTX_free(copy);
+  if (!done) throw std::runtime_error("SHA-1 could not be finished");
+  return out;
+}
+
 Checksum checksumOf(const void* data, std::size_t n) {
   ChecksumAccumulator sums;
   sums.add(data, n);
   return sums.finish();
 }
 
-RomChecksums computeRomChecksums(File& file, const RomLayout& layout) {
+RomChecksums computeRomChecksums(File& file, const ImageLayout& layout) {
   const std::uint64_t length = file.length();
-  const std::uint64_t headerEnd = std::min(kInesHeaderBytes, length);
-  const std::uint64_t dataStart = std::min(kInesHeaderBytes + (layout.trainer ? kTrainerBytes : 0), length);
+  const std::uint64_t headerEnd = std::min<std::uint64_t>(kHeaderSize, length);
+  const std::uint64_t dataStart = std::min(layout.prgBase(), length);
+  const std::uint64_t prgChrEnd =
+      std::min(length, saturatingAdd(dataStart, saturatingAdd(layout.prgBytes, layout.chrBytes)));
+  const std::uint64_t whole8kEnd = dataStart + (length - dataStart) / kChecksumCutBytes * kChecksumCutBytes;
 
-  Stretch prgChr;
-  prgChr.begin = dataStart;
-  prgChr.end = std::min(length, saturatingAdd(dataStart, saturatingAdd(layout.prgBytes, layout.chrBytes)));
-
-  Stretch afterHeader;
-  afterHeader.begin = headerEnd;
-  afterHeader.end = length;
-
-  Stretch whole8k;
-  whole8k.begin = dataStart;
-  whole8k.end = dataStart + (length - dataStart) / kChecksumCutBytes * kChecksumCutBytes;
+  RomChecksums sums;
+  // Without a trainer all three stretches start right after the header.
+  SharedStart fromHeader(headerEnd);
+  SharedStart fromData(dataStart);
+  SharedStart& data = dataStart == headerEnd ? fromHeader : fromData;
+  fromHeader.addStretch(length, &sums.afterHeader);
+  data.addStretch(prgChrEnd, &sums.prgChr);
+  data.addStretch(whole8kEnd, &sums.whole8k);
+  fromHeader.sortStretches();
+  fromData.sortStretches();
 
   // Every stretch starts at or after the header, so the pass does too.
-  std::vector<std::uint8_t> block(kChecksumBlockSize);
+  std::vector<std::uint8_t> block(kBlockSize);
   for (std::uint64_t offset = headerEnd; offset < length;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kChecksumBlockSize, length - offset));
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, length - offset));
     std::size_t got = 0;
     while (got < wanted) {
       const std::size_t n = file.readAt(offset + got, block.data() + got, wanted - got);
@@ -133,13 +182,13 @@ RomChecksums computeRomChecksums(File& file, const RomLayout& layout) {
     if (got != wanted) {
       throw FsError(FsErrorClass::kOther, "the file became shorter while its checksums were made");
     }
-    prgChr.take(offset, block.data(), got);
-    afterHeader.take(offset, block.data(), got);
-    whole8k.take(offset, block.data(), got);
+    fromHeader.take(offset, block.data(), got);
+    if (&data == &fromData) fromData.take(offset, block.data(), got);
     offset += got;
   }
-
-  return RomChecksums{prgChr.sums.finish(), afterHeader.sums.finish(), whole8k.sums.finish()};
+  fromHeader.finishRemaining();
+  fromData.finishRemaining();
+  return sums;
 }
 
 }  // namespace quarvo

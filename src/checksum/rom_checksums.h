@@ -28,22 +28,13 @@
 #include <string>
 
 #include "host/file_system.h"
+#include "image/image_layout.h"
 
 namespace quarvo {
 
-inline constexpr std::size_t kChecksumBlockSize = 64 * 1024;  // one read, and all the memory used
-inline constexpr std::uint64_t kInesHeaderBytes = 16;
-inline constexpr std::uint64_t kTrainerBytes = 512;
 inline constexpr std::uint64_t kChecksumCutBytes = 8 * 1024;  // the unit of the whole8k stretch
 
 using Sha1Digest = std::array<std::uint8_t, 20>;
-
-// Where the data of an image lies, as its header says.
-struct RomLayout {
-  bool trainer = false;
-  std::uint64_t prgBytes = 0;
-  std::uint64_t chrBytes = 0;
-};
 
 // The sums of one stretch of bytes.
 struct Checksum {
@@ -76,6 +67,8 @@ class ChecksumAccumulator {
   void add(const void* data, std::size_t n);
   // The sums of everything added. Once only: add nothing after it.
   Checksum finish();
+  // The sums of everything added so far; adding may go on.
+  Checksum snapshot() const;
 
  private:
   struct Sha1State;
@@ -88,9 +81,9 @@ class ChecksumAccumulator {
 Checksum checksumOf(const void* data, std::size_t n);
 
 // The three sums of an image file, read from its start to its end once, one
-// block of kChecksumBlockSize at a time. The length is taken when the pass
+// block of kBlockSize at a time. The length is taken when the pass
 // begins; a file that turns out shorter while it is read throws FsError
 // (kOther), and a failing read throws what the file threw.
-RomChecksums computeRomChecksums(File& file, const RomLayout& layout);
+RomChecksums computeRomChecksums(File& file, const ImageLayout& layout);
 
 }  // namespace quarvo

@@ -1,5 +1,7 @@
 #include "gamedb/nst_database.h"
 
+#include "base/block_size.h"
+
 #include <expat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -303,14 +305,14 @@ DatabaseLoad loadNstDatabase(const std::string& path) {
     return reader.result();
   }
   for (;;) {
-    void* block = reader.buffer(kDatabaseReadBlockSize);
+    void* block = reader.buffer(kBlockSize);
     if (block == nullptr) {
       reader.failWith("out of memory");
       break;
     }
     ssize_t got;
     do {
-      got = ::read(file.get(), block, kDatabaseReadBlockSize);
+      got = ::read(file.get(), block, kBlockSize);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       reader.failWith(std::strerror(errno));
@@ -326,7 +328,7 @@ DatabaseLoad parseNstDatabase(std::string_view text, const std::string& name) {
   NstReader reader(name);
   std::size_t offset = 0;
   while (!reader.failed()) {
-    const std::size_t n = std::min(kDatabaseReadBlockSize, text.size() - offset);
+    const std::size_t n = std::min(kBlockSize, text.size() - offset);
     reader.parse(text.data() + offset, n, offset + n == text.size());
     offset += n;
     if (offset == text.size()) break;

@@ -38,8 +38,6 @@
 
 namespace quarvo {
 
-inline constexpr std::size_t kDatabaseReadBlockSize = 64 * 1024;
-
 // Reads the file at a plain host path.
 DatabaseLoad loadNstDatabase(const std::string& path);
 

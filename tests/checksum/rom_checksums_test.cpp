@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/block_size.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -169,15 +171,15 @@ TEST(RomChecksums, OnePassInBlocksOfSixtyFourKiB) {
   expectSumsOf(sums.whole8k, join({prg, chr}), "whole8k");
 
   // Each byte after the header is read once, in order, never more than a block at a time.
-  ASSERT_EQ(kChecksumBlockSize, 65536u);
+  ASSERT_EQ(kBlockSize, 65536u);
   std::uint64_t next = 16;
   for (const auto& [offset, n] : file.reads) {
     EXPECT_EQ(offset, next);
-    EXPECT_LE(n, kChecksumBlockSize);
+    EXPECT_LE(n, kBlockSize);
     next += n;
   }
   EXPECT_EQ(next, bytes.size());
-  EXPECT_EQ(file.reads.size(), (bytes.size() - 16 + kChecksumBlockSize - 1) / kChecksumBlockSize);
+  EXPECT_EQ(file.reads.size(), (bytes.size() - 16 + kBlockSize - 1) / kBlockSize);
 }
 
 TEST(RomChecksums, ShortReadsGiveTheSameSums) {
@@ -185,7 +187,7 @@ TEST(RomChecksums, ShortReadsGiveTheSameSums) {
   MemoryFile whole(bytes);
   MemoryFile bits(bytes);
   bits.maxPerRead = 777;
-  const RomLayout layout{.trainer = true, .prgBytes = 65536, .chrBytes = 0};
+  const ImageLayout layout{.trainer = true, .prgBytes = 65536, .chrBytes = 0};
   const RomChecksums a = computeRomChecksums(whole, layout);
   const RomChecksums b = computeRomChecksums(bits, layout);
   EXPECT_EQ(a.prgChr, b.prgChr);

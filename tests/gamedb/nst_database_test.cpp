@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/block_size.h"
+
 #include <string>
 
 #include "gamedb/database_fixture.h"
@@ -284,7 +286,7 @@ TEST(NstDatabase, LargeDatabaseAcrossBlocks) {
                                    std::to_string(16 * (i + 1)) + "k\"/></board>");
   }
   const std::string text = database(inner);
-  ASSERT_GT(text.size(), 2 * kDatabaseReadBlockSize);
+  ASSERT_GT(text.size(), 2 * kBlockSize);
   ScratchDirectory scratch;
   const std::string path = scratch.write("big.xml", text);
   for (const DatabaseLoad& load : {parse(text), loadNstDatabase(path)}) {
