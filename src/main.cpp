@@ -11,6 +11,7 @@
 #include "console/system_console.h"
 #include "driver/information.h"
 #include "driver/program.h"
+#include "gamedb/database_location.h"
 #include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
 
@@ -42,5 +43,6 @@ int main(int argc, char** argv) {
   PosixFileSystem fs(PosixFileSystem::optionsFromEnvironment());
   BuiltinInterpreter interpreter(fs);
   Session session(systemConsole->console(), fs, interpreter);
+  session.loadDatabase = [] { return openGameDatabase(processEnvironment); };
   return runProgram(session, arguments);
 }

@@ -1,5 +1,7 @@
 #include "driver/dispatch.h"
 
+#include "catalogue/collection_listing.h"
+#include "catalogue/rom_info.h"
 #include "dupes/duplicate_scanner.h"
 #include "partfiles/part_files.h"
 #include "repair/check_and_repair.h"
@@ -51,6 +53,8 @@ Outcome dispatchFile(Session& session) {
     case CommandKind::kSplit: return splitImage(context);
     case CommandKind::kDuplicates: return showDuplicates(context);
     case CommandKind::kCheck: return checkAndRepair(context);
+    case CommandKind::kInfo: return showRomInfo(context);
+    case CommandKind::kList: return listImage(context);
     default: return result::kShowUsage;
   }
 }

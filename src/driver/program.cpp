@@ -34,10 +34,17 @@ Next guarded(Session& session, Step step) {
   }
 }
 
-// Switch, path split, usage rule, ".NES" default, then the walk.
-Next startWalk(Session& session, const std::vector<std::string>& tokens) {
-  const SwitchAndPath chosen = chooseSwitchAndPath(tokens);
-  session.options = parseSwitch(chosen.commandSwitch);
+// The game database, for the commands that use it: read once, and a
+// database that cannot be read is named with its reason before the run goes
+// on without it.
+void openDatabase(Session& session) {
+  DatabaseLoad load = session.loadDatabase();
+  if (!load.error.empty()) session.console.printLine(load.error);
+  session.database = std::move(load.database);
+}
+
+// Path split, usage rule, ".NES" default, then the walk.
+Next startWalk(Session& session, const SwitchAndPath& chosen) {
   if (!splitPath(session, chosen.path)) return Next::kComplete;
   CurrentFile& file = session.file;
   if (file.fileNamePart.empty() && session.options.hasSwitch) {
@@ -46,6 +53,7 @@ Next startWalk(Session& session, const std::vector<std::string>& tokens) {
     return Next::kComplete;
   }
   if (file.fileNamePart.find('.') == std::string::npos) file.fileNamePart += ".NES";
+  if (session.options.usesDatabase()) openDatabase(session);
   return walkFiles(session);
 }
 
@@ -71,14 +79,17 @@ int exitStatus(const Session& session) {
 int runProgram(Session& session, const std::vector<std::string>& arguments) {
   Console& console = session.console;
   const std::vector<std::string> tokens = splitCommandTail(joinArguments(arguments), 2);
+  const SwitchAndPath chosen = chooseSwitchAndPath(tokens);
+  session.options = parseSwitch(chosen.commandSwitch);
   console.clearScreen();
   console.setColor(kBrightWhite, kBlack);
-  printTitle(console);
+  // A listing is lines for a script to read, nothing else.
+  if (session.options.command != CommandKind::kList) printTitle(console);
   Next next = Next::kComplete;
   if (tokens.empty()) {
     session.outcome = result::kShowUsage;
   } else {
-    next = guarded(session, [&] { return startWalk(session, tokens); });
+    next = guarded(session, [&] { return startWalk(session, chosen); });
   }
   while (next != Next::kEnd) {
     switch (next) {

@@ -5,11 +5,13 @@
 // this: they get a CommandContext with the file, the file system, the
 // options and the questions.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "console/console.h"
 #include "driver/listing_reader.h"
+#include "gamedb/game_database.h"
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
 #include "image/current_file.h"
@@ -36,6 +38,9 @@ struct Session {
   FileSystem& fs;
   CommandInterpreter& interpreter;
   SwitchOptions options;
+  // The game database, read once when a command first needs it.
+  std::function<DatabaseLoad()> loadDatabase = [] { return DatabaseLoad{}; };
+  std::unique_ptr<GameDatabase> database;
   bool usageShown = false;
   bool anyFileFailed = false;
 
@@ -53,7 +58,7 @@ class CommandScope {
  public:
   explicit CommandScope(Session& session)
       : dialog_(session.console, session.options.answerNo),
-        context_{session.fs, session.file, session.options, dialog_} {}
+        context_{session.fs, session.file, session.options, dialog_, session.database.get()} {}
   const CommandContext& context() const { return context_; }
 
  private:

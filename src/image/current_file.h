@@ -18,6 +18,7 @@ namespace result {
 constexpr Outcome kOk = 0;
 constexpr Outcome kShowUsage = 1;
 constexpr Outcome kNoValidHeader = 2;
+constexpr Outcome kNeedsMending = 3;  // listed, with something to mend: no message
 constexpr Outcome kFileNotFound = 53;
 constexpr Outcome kBadFileName = 64;
 constexpr Outcome kPathNotFound = 76;

@@ -57,6 +57,9 @@ class HeaderFormat {
   virtual std::span<const HeaderField> fields() const = 0;
 };
 
+// The format's description of a field, or nullptr when it has none.
+const HeaderField* findField(const HeaderFormat& format, FieldId id);
+
 // The old format: 255 pages at most, the mapper in two nibbles, bytes 8-15 reserved.
 const HeaderFormat& inesFormat();
 

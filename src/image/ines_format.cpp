@@ -102,6 +102,13 @@ const HeaderFormat& inesFormat() {
   return format;
 }
 
+const HeaderField* findField(const HeaderFormat& format, FieldId id) {
+  for (const HeaderField& field : format.fields()) {
+    if (field.id == id) return &field;
+  }
+  return nullptr;
+}
+
 const HeaderFormat& formatOf(const HeaderBytes&, std::uint64_t) { return inesFormat(); }
 
 InesHeader decodeHeader(const HeaderBytes& bytes, std::uint64_t fileLength) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "repair/rewriter.h"
+#include "repair/rom_identity.h"
 #include "ui/header_display.h"
 #include "ui/header_editor.h"
 
@@ -44,6 +45,28 @@ std::optional<Outcome> offerTruncation(const CommandContext& context) {
   return rewriteOrRefuse(context, h, RewriteOptions{.withBackup = !context.options.noBackup, .dropFooter = true});
 }
 
+// The differences the database finds, each on a line, then the question;
+// on "y" the fields are written into the header in place.
+void offerDatabaseFix(const CommandContext& context, const GameRecord& record) {
+  CurrentFile& file = context.file;
+  const std::vector<HeaderDifference> differences = differencesFromDatabase(file.header, record);
+  if (differences.empty()) return;
+  Console& console = context.console();
+  console.printLine();
+  console.setColor(kLightRed);
+  for (const HeaderDifference& difference : differences) console.printLine(difference.line());
+  context.dialog.show("'FFix the header from the database`1");
+  if (context.dialog.askYesNo() != 'y') return;
+  for (const HeaderDifference& difference : differences) {
+    if (!difference.writable) {
+      console.printLine(difference.label + " " + difference.databaseValue + " does not fit this header, so it was not written.");
+    }
+  }
+  file.image->writeHeader(withDatabaseFields(file.header, record));
+  file.readHeader();
+  console.printLine("The header has been fixed from the database!");
+}
+
 }  // namespace
 
 void removeJunk(const CommandContext& context) {
@@ -65,7 +88,13 @@ Outcome checkAndRepair(const CommandContext& context) {
   CurrentFile& file = context.file;
   showHeader(context.console(), file.fileNamePart, file.image->length(), file.header);
   offerJunkRemoval(context);
+  std::optional<GameRecord> record;
+  if (context.database) record = identifyRom(*file.image, file.header, context.database).record;
+  // Data the header does not count is no footer: the sizes are fixed first.
+  const bool fixSizesFirst = record && databaseEnlargesData(file.header, *record);
+  if (fixSizesFirst) offerDatabaseFix(context, *record);
   if (const auto refused = offerTruncation(context)) return *refused;
+  if (record && !fixSizesFirst) offerDatabaseFix(context, *record);
   if (context.options.skipEditQuestion) return result::kOk;
   return offerHeaderEdit(context);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // What a command works with for one file: the file system, the file (its
-// names, header and open image), the switch's options, and questions.
+// names, header and open image), the switch's options, questions, and the
+// game database when the run has one.
 
+#include "gamedb/game_database.h"
 #include "host/file_system.h"
 #include "image/current_file.h"
 #include "ui/dialog.h"
@@ -14,6 +16,7 @@ struct CommandContext {
   CurrentFile& file;
   const SwitchOptions& options;
   const Dialog& dialog;
+  const GameDatabase* database;
 
   Console& console() const { return dialog.console(); }
 };

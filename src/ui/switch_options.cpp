@@ -7,7 +7,9 @@ constexpr CommandEntry kCommands[] = {
     {'C', CommandKind::kCheck, "-c   Check and repair header and filesize. (default)"},
     {'D', CommandKind::kDuplicates, "-d   Check for and truncate duplicate (V)ROM pages."},
     {'E', CommandKind::kEdit, "-e   Edit the header."},
+    {'I', CommandKind::kInfo, ""},
     {'J', CommandKind::kJoin, "-j   Join .NES file."},
+    {'L', CommandKind::kList, ""},
     {'S', CommandKind::kSplit, "-s   Split .NES file."},
 };
 

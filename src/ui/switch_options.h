@@ -8,7 +8,7 @@
 
 namespace quarvo {
 
-enum class CommandKind { kCheck, kDuplicates, kEdit, kJoin, kSplit, kUnknown };
+enum class CommandKind { kCheck, kDuplicates, kEdit, kInfo, kJoin, kList, kSplit, kUnknown };
 
 // Which part files a split writes, or a join applies.
 struct PartSelection {
@@ -23,6 +23,10 @@ struct PartSelection {
 struct SwitchOptions {
   bool hasSwitch = false;  // a switch with at least its command letter
   CommandKind command = CommandKind::kCheck;
+  // The commands that look images up in the game database.
+  bool usesDatabase() const {
+    return command == CommandKind::kCheck || command == CommandKind::kInfo || command == CommandKind::kList;
+  }
   bool skipEditQuestion = false;  // E
   bool cutWithoutAsking = false;  // A
   bool noBackup = false;          // B
@@ -31,7 +35,8 @@ struct SwitchOptions {
   PartSelection parts;
 };
 
-// The command letters and the usage line of each.
+// The command letters and the usage line of each ("" for the commands that
+// the usage pages do not show).
 struct CommandEntry {
   char letter;
   CommandKind command;

@@ -20,7 +20,9 @@ constexpr const char* kPage1Opening[] = {
 
 void printPage1(Console& console) {
   for (const char* line : kPage1Opening) console.printLine(line);
-  for (const CommandEntry& entry : commandTable()) console.printLine(entry.usage);
+  for (const CommandEntry& entry : commandTable()) {
+    if (!entry.usage.empty()) console.printLine(entry.usage);
+  }
   console.printLine();
 }
 

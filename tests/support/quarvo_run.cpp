@@ -1,5 +1,7 @@
 #include "support/quarvo_run.h"
 
+#include "gamedb/nst_database.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -113,6 +115,7 @@ void QuarvoRun::useFileSystem(FileSystem& fs) {
 
 int QuarvoRun::run(const std::vector<std::string>& arguments) {
   Session session(console_, *activeFs_, interpreter_);
+  if (databasePath_) session.loadDatabase = [path = *databasePath_] { return loadNstDatabase(path); };
   return runProgram(session, arguments);
 }
 

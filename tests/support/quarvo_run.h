@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ class QuarvoRun {
   // hostFileSystem(), say. `fs` must outlive the run.
   void useFileSystem(FileSystem& fs);
 
+  // The game database the run reads (an NstDatabase.xml at a host path);
+  // without one the run has none.
+  void useDatabase(std::string path) { databasePath_ = std::move(path); }
+
   // Runs the program with these arguments; returns the exit status.
   int run(const std::vector<std::string>& arguments);
 
@@ -114,6 +119,7 @@ class QuarvoRun {
   bool ownInterpreter_ = false;  // the options brought an interpreter of their own
   FileSystem* activeFs_ = &fs_;
   std::unique_ptr<BuiltinInterpreter> wrappedBuiltin_;
+  std::optional<std::string> databasePath_;
 };
 
 // Bytes of a well-formed image: a header with these fields, then a trainer,

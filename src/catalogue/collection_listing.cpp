@@ -1,0 +1,76 @@
+#include "catalogue/collection_listing.h"
+
+#include <string>
+
+#include "image/header_format.h"
+
+namespace quarvo {
+namespace {
+
+std::string sizeText(std::uint64_t bytes) {
+  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + "k" : std::to_string(bytes);
+}
+
+std::string padded(std::string text, std::size_t width, bool right = false) {
+  if (text.size() >= width) return text;
+  const std::string blanks(width - text.size(), ' ');
+  return right ? blanks + text : text + blanks;
+}
+
+char mirroringLetter(const InesHeader& h) {
+  if (h.fourScreen) return '4';
+  return h.mirroring ? 'V' : 'H';
+}
+
+std::string mapperText(const InesHeader& h) { return std::to_string(h.mapper); }
+
+// The header's layout, with the sizes the database gives when they are larger:
+// the bytes beyond the header's sizes are then data, not a footer.
+ImageLayout dataLayout(const InesHeader& h, const std::optional<GameRecord>& record) {
+  ImageLayout layout = h.formatOrDefault().layout(h);
+  if (record && databaseEnlargesData(h, *record)) {
+    layout.prgBytes = std::max(layout.prgBytes, record->prgBytes);
+    layout.chrBytes = std::max(layout.chrBytes, record->chrBytes);
+  }
+  return layout;
+}
+
+}  // namespace
+
+std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record) {
+  std::string state;
+  const auto add = [&state](const std::string& mend) { state += (state.empty() ? "" : ",") + mend; };
+  if (header.formatOrDefault().hasJunk(header)) add("junk");
+  const std::uint64_t footerStart = dataLayout(header, record).footerStart(length);
+  if (length > footerStart) add("footer:" + std::to_string(length - footerStart));
+  if (record && !differencesFromDatabase(header, *record).empty()) add("database");
+  return state.empty() ? "ok" : state;
+}
+
+std::string listingLine(const InesHeader& header, std::uint64_t length, const RomIdentity& identity,
+                        std::string_view name) {
+  const ImageLayout layout = header.formatOrDefault().layout(header);
+  std::string line = padded(std::string(header.formatOrDefault().name()), 7) + " ";
+  line += padded(mapperText(header), 7) + " ";
+  line += padded(sizeText(layout.prgBytes), 6, true) + " ";
+  line += padded(sizeText(layout.chrBytes), 6, true) + " ";
+  line += mirroringLetter(header);
+  line += header.battery ? " B" : " -";
+  line += layout.trainer ? " T " : " - ";
+  line += crc32Hex(identity.sums.prgChr.crc32) + " ";
+  line += imageState(header, length, identity.record) + " ";
+  line += name;
+  return line;
+}
+
+Outcome listImage(const CommandContext& context) {
+  CurrentFile& file = context.file;
+  const RomIdentity identity = identifyRom(*file.image, file.header, context.database);
+  const std::uint64_t length = file.image->length();
+  const std::string& name = file.listedName.empty() ? file.fileNamePart : file.listedName;
+  const std::string line = listingLine(file.header, length, identity, name);
+  context.console().printLine(line);
+  return imageState(file.header, length, identity.record) == "ok" ? result::kOk : result::kNeedsMending;
+}
+
+}  // namespace quarvo

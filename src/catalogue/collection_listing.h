@@ -1,0 +1,36 @@
+#pragma once
+// The list command: one line per image, for collections and scripts.
+//
+//   FORMAT  MAPPER  PRG    CHR    M B T CRC32    STATE NAME
+//   iNES    4         256k   128k V B - 1A2B3C4D ok GAME.nes
+//
+// The format (iNES or NES 2.0), the mapper (with ".submapper" for NES 2.0),
+// the PRG and CHR sizes ("256k", or bytes when not whole KiB), the
+// mirroring (H, V, or 4 for four-screen), B for battery RAM, T for a
+// trainer ("-" when not), the CRC32 of PRG+CHR, the state, and the file's
+// name as listed. The state is "ok", or what the check would offer to mend,
+// comma-separated: "junk", "footer:N" (N bytes), "database" (the header
+// differs from what the game database says).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gamedb/game_database.h"
+#include "repair/rom_identity.h"
+#include "ui/command_context.h"
+
+namespace quarvo {
+
+// The state of an image: "ok", or its mends.
+std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record);
+
+// The listing line of an image.
+std::string listingLine(const InesHeader& header, std::uint64_t length, const RomIdentity& identity,
+                        std::string_view name);
+
+// Requires the file's image open and its header decoded. Prints its line;
+// returns kOk when its state is "ok", else kNeedsMending.
+Outcome listImage(const CommandContext& context);
+
+}  // namespace quarvo

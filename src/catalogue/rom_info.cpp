@@ -1,0 +1,64 @@
+#include "catalogue/rom_info.h"
+
+#include <string>
+
+#include "repair/rom_identity.h"
+#include "ui/header_display.h"
+
+namespace quarvo {
+namespace {
+
+constexpr std::size_t kValueColumn = 19;  // where the values of "Database         : " start
+
+std::string sizeText(std::uint64_t bytes) {
+  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + "k" : std::to_string(bytes) + " bytes";
+}
+
+// "NES-NTSC, NES-TLROM" on the label's row, then "mapper 4, PRG 256k, CHR
+// 128k, vertical, battery" under it, so that neither row wraps.
+std::string recordText(const GameRecord& record) {
+  std::string text = record.system;
+  if (!record.boardType.empty()) text += ", " + record.boardType;
+  text += "\n" + std::string(kValueColumn, ' ');
+  if (record.mapper) text += "mapper " + std::to_string(*record.mapper) + ", ";
+  text += "PRG " + sizeText(record.prgBytes) + ", CHR " + sizeText(record.chrBytes);
+  if (record.mirroring != Mirroring::kUnknown) text += std::string(", ") + mirroringName(record.mirroring);
+  if (record.battery) text += ", battery";
+  return text;
+}
+
+void showDatabaseLine(Console& console, const InesHeader& header, const RomIdentity& identity, bool haveDatabase) {
+  console.print("Database         : ");
+  if (!haveDatabase) {
+    console.printLine("no database");
+    return;
+  }
+  if (!identity.record) {
+    console.printLine("not found");
+    return;
+  }
+  const std::string text = recordText(*identity.record);
+  const std::size_t rowEnd = text.find('\n');
+  console.printLine(text.substr(0, rowEnd));
+  console.printLine(text.substr(rowEnd + 1));
+  for (const HeaderDifference& difference : differencesFromDatabase(header, *identity.record)) {
+    console.printLine(difference.line());
+  }
+}
+
+}  // namespace
+
+Outcome showRomInfo(const CommandContext& context) {
+  CurrentFile& file = context.file;
+  Console& console = context.console();
+  showHeader(console, file.fileNamePart, file.image->length(), file.header);
+  const RomIdentity identity = identifyRom(*file.image, file.header, context.database);
+  console.printLine("PRG+CHR CRC32    : " + crc32Hex(identity.sums.prgChr.crc32));
+  console.printLine("PRG+CHR SHA-1    : " + sha1Hex(identity.sums.prgChr.sha1));
+  console.printLine("ROM CRC32        : " + crc32Hex(identity.sums.afterHeader.crc32));
+  console.printLine("ROM SHA-1        : " + sha1Hex(identity.sums.afterHeader.sha1));
+  showDatabaseLine(console, file.header, identity, context.database != nullptr);
+  return result::kOk;
+}
+
+}  // namespace quarvo

@@ -1,0 +1,101 @@
+#include "repair/rom_identity.h"
+
+#include "image/header_format.h"
+
+namespace quarvo {
+namespace {
+
+const char* yesNo(bool value) { return value ? "Yes" : "No"; }
+const char* mirroringText(bool vertical) { return vertical ? "Vertical" : "Horizontal"; }
+
+HardwareKind hardwareOf(const InesHeader& h) {
+  return h.vsUnisystem ? HardwareKind::kVsUnisystem : HardwareKind::kNormal;
+}
+
+const char* hardwareText(HardwareKind kind) {
+  switch (kind) {
+    case HardwareKind::kVsUnisystem: return "VS Unisystem";
+    case HardwareKind::kPlayChoice10: return "PlayChoice-10";
+    case HardwareKind::kNormal: break;
+  }
+  return "Normal NES";
+}
+
+// The largest mapper number the header's format can hold.
+int largestMapper(const HeaderFormat& format) {
+  const HeaderField* mapper = findField(format, FieldId::kMapper);
+  return mapper ? mapper->maximum : 0;
+}
+
+std::string kilobytes(std::uint64_t bytes) {
+  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + "kB" : std::to_string(bytes) + " Bytes";
+}
+
+// The page count the header gets for `bytes`, when it can hold it.
+std::optional<int> pagesFor(std::uint64_t bytes, std::uint64_t pageSize, int largest) {
+  if (bytes % pageSize != 0 || bytes / pageSize > static_cast<std::uint64_t>(largest)) return std::nullopt;
+  return static_cast<int>(bytes / pageSize);
+}
+
+}  // namespace
+
+RomIdentity identifyRom(RomImage& image, const InesHeader& header, const GameDatabase* database) {
+  RomIdentity identity;
+  identity.sums = computeRomChecksums(image.file(), header.formatOrDefault().layout(header));
+  if (!database) return identity;
+  identity.record = database->lookup(identity.sums.prgChr.crc32, identity.sums.prgChr.sha1);
+  if (!identity.record && identity.sums.whole8k.bytes > identity.sums.prgChr.bytes) {
+    identity.record = database->lookup(identity.sums.whole8k.crc32, identity.sums.whole8k.sha1);
+  }
+  return identity;
+}
+
+std::vector<HeaderDifference> differencesFromDatabase(const InesHeader& h, const GameRecord& record) {
+  const HeaderFormat& format = h.formatOrDefault();
+  const ImageLayout layout = format.layout(h);
+  std::vector<HeaderDifference> found;
+  if (record.mapper && *record.mapper != h.mapper) {
+    found.push_back({"Mapper", std::to_string(h.mapper), std::to_string(*record.mapper), *record.mapper <= largestMapper(format)});
+  }
+  if (record.mirroring != Mirroring::kUnknown && !h.fourScreen) {
+    const bool vertical = record.mirroring == Mirroring::kVertical;
+    if (vertical != (h.mirroring != 0)) found.push_back({"Mirroring", mirroringText(h.mirroring), mirroringText(vertical)});
+  }
+  if (record.battery != (h.battery != 0)) found.push_back({"Battery RAM", yesNo(h.battery), yesNo(record.battery)});
+  if (record.hardware != hardwareOf(h)) {
+    found.push_back({"Hardware Type", hardwareText(hardwareOf(h)), hardwareText(record.hardware),
+                     record.hardware != HardwareKind::kPlayChoice10});
+  }
+  const int largest = format.largestPageCount();
+  if (record.prgBytes != layout.prgBytes) {
+    found.push_back({"PRG ROM", kilobytes(layout.prgBytes), kilobytes(record.prgBytes),
+                     pagesFor(record.prgBytes, kPrgPageSize, largest).has_value()});
+  }
+  if (record.chrBytes != layout.chrBytes) {
+    found.push_back({"CHR ROM", kilobytes(layout.chrBytes), kilobytes(record.chrBytes),
+                     pagesFor(record.chrBytes, kChrPageSize, largest).has_value()});
+  }
+  return found;
+}
+
+bool databaseEnlargesData(const InesHeader& h, const GameRecord& record) {
+  const ImageLayout layout = h.formatOrDefault().layout(h);
+  return record.prgBytes > layout.prgBytes || record.chrBytes > layout.chrBytes;
+}
+
+InesHeader withDatabaseFields(const InesHeader& header, const GameRecord& record) {
+  const HeaderFormat& format = header.formatOrDefault();
+  InesHeader h = header;
+  if (record.mapper && *record.mapper <= largestMapper(format)) h.mapper = *record.mapper;
+  if (record.mirroring != Mirroring::kUnknown && !h.fourScreen) {
+    h.mirroring = record.mirroring == Mirroring::kVertical ? 1 : 0;
+  }
+  h.battery = record.battery ? 1 : 0;
+  if (record.hardware != HardwareKind::kPlayChoice10) h.vsUnisystem = record.hardware == HardwareKind::kVsUnisystem;
+  const int largest = format.largestPageCount();
+  const auto prg = pagesFor(record.prgBytes, kPrgPageSize, largest);
+  const auto chr = pagesFor(record.chrBytes, kChrPageSize, largest);
+  return format.withPages(h, h.trainer != 0, prg.value_or(h.prgPages), chr.value_or(h.chrPages));
+}
+
+}  // namespace quarvo
