@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "console/host_text.h"
 #include "host/interrupt_cleanup.h"
 
 namespace quarvo {
@@ -223,6 +224,7 @@ PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options))
 
 std::string PosixFileSystem::nameFromHost(const std::string& hostName) {
   if (auto cp437 = utf8ToCp437(hostName)) return *cp437;
+  noteHostName(hostName);  // its bytes are shown as the host's characters, not as CP437
   return hostName;
 }
 
