@@ -101,6 +101,17 @@ TEST(SystemConsole, AClosedStandardInputAnswersNoAndReadsNoImageAsKeys) {
   EXPECT_EQ(image, dir.read("GAME.NES"));
 }
 
+// A host name that CP437 cannot show goes into the transcript as itself.
+TEST(SystemConsole, ATranscriptCarriesTheCharactersOfHostNames) {
+  TempDir dir;
+  dir.write("snow\xE2\x98\x83.nes", makeImage({}));  // "snow☃.nes"
+  dir.write("caf\xE9.nes", makeImage({}));            // Latin-1: no UTF-8
+  const Outcome run = runBinary(dir, {"-c:eq", "*.nes"}, "");
+  EXPECT_EQ(0, run.status);
+  EXPECT_NE(std::string::npos, run.output.find("\nFilename: SNOW☃.NES (24592 Bytes in size)\n")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("\nFilename: CAF?.NES (24592 Bytes in size)\n")) << run.output;
+}
+
 TEST(SystemConsole, WaitsForAKeyGoOnWhenTheKeysRunOut) {
   struct Case {
     const char* name;

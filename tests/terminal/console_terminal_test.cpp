@@ -153,6 +153,31 @@ TEST(ConsoleInTerminal, EditorKeysFromTheTerminal) {
   }
 }
 
+// Host names that CP437 cannot show: a character the terminal draws in one
+// column as itself, a wide one as "?", so that the rest of the row stays in
+// its columns.
+TEST(ConsoleInTerminal, HostNamesShowTheirOwnCharacters) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  const struct {
+    std::string hostName;
+    std::string shown;
+    std::size_t columns;
+  } cases[] = {{"snow☃.nes", "SNOW☃.NES", 9}, {"日本.nes", "??.NES", 6}, {"caf\xE9.nes", "CAF?.NES", 8}};
+  for (const auto& [hostName, shown, columns] : cases) {
+    SCOPED_TRACE(shown);
+    QuarvoTerminal t;
+    t.dir.write(hostName, makeImage({}));
+    t.startProgram("-c:eq '*.nes'");
+    auto screen = t.waitForShellBelow("Filename: ");
+    ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
+    const int row = screen->findRow("Filename: ");
+    EXPECT_EQ("Filename: " + shown + " (24592 Bytes in size)", screen->row(row));
+    ASSERT_GT(screen->rows[row - 1].size(), 11 + columns);
+    EXPECT_EQ("(", screen->rows[row - 1][11 + columns].glyph);  // one cell a character
+    EXPECT_EQ(0, t.outcome().status);
+  }
+}
+
 // A terminal with fewer rows than the screen shows the rows around the
 // cursor while the program waits, and the last ones at the end.
 TEST(ConsoleInTerminal, ATerminalOfTwelveRowsFollowsTheCursor) {
