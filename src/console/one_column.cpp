@@ -7,12 +7,13 @@
 namespace quarvo {
 namespace {
 
-// The characters from U+00A0 up that take one column, as closed ranges
-// (Unicode 14.0): every assigned character except controls and format
-// characters, combining and enclosing marks (spacing ones too: alone they
-// are drawn as fragments), line and paragraph separators, Hangul medial
-// vowels and final consonants (they join the syllable before them), private
-// use, and the East Asian wide and full-width characters.
+// The characters from U+00A0 up that take one column, as closed ranges,
+// from the Unicode 14.0 character database: every assigned character except
+// those of General_Category Cc, Cf, Cs, Co, Mn, Mc, Me, Zl and Zp (controls,
+// format characters, private use, combining marks, spacing ones too: alone
+// they are drawn as fragments, and the line and paragraph separators), the
+// Hangul medial vowels and final consonants U+1160-U+11FF (they join the
+// syllable before them), and those of East_Asian_Width W and F.
 constexpr std::pair<char32_t, char32_t> kOneColumn[] = {
     {0x00A0, 0x00AC}, {0x00AE, 0x02FF}, {0x0370, 0x0377}, {0x037A, 0x037F}, {0x0384, 0x038A},
     {0x038C, 0x038C}, {0x038E, 0x03A1}, {0x03A3, 0x0482}, {0x048A, 0x052F}, {0x0531, 0x0556},
