@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "base/number_text.h"
+#include "console/host_text.h"
 
 namespace quarvo {
 
@@ -23,12 +24,12 @@ void Console::locate(std::optional<int> row, std::optional<int> col) {
 }
 
 void Console::print(std::string_view text) {
-  model_.write(text);
+  writeText(model_, text);
   display_.changed(model_);
 }
 
 void Console::printLine(std::string_view text) {
-  model_.write(text);
+  writeText(model_, text);
   model_.lineEnd();
   display_.changed(model_);
 }

@@ -27,7 +27,8 @@ class Console {
   void setColor(int fg, int bg);
   // 1-based; an omitted coordinate stays as it is.
   void locate(std::optional<int> row, std::optional<int> col);
-  // Writes CP437 text at the cursor in the current colours.
+  // Writes CP437 text at the cursor in the current colours; the bytes of a
+  // host name that CP437 cannot show appear as its characters (host_text.h).
   void print(std::string_view text);
   // The same, then column 1 of the next row.
   void printLine(std::string_view text = {});

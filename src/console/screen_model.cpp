@@ -33,11 +33,17 @@ void ScreenModel::put(std::uint8_t ch) {
     if (row_ > 0) --row_;
     return;
   }
+  place(Cell{ch, attr_});
+}
+
+void ScreenModel::putHostChar(char32_t cp) { place(Cell{'?', attr_, cp}); }
+
+void ScreenModel::place(const Cell& cell) {
   if (wrapPending_) {
     wrapPending_ = false;
     lineEnd();
   }
-  rows_[row_][col_] = Cell{ch, attr_};
+  rows_[row_][col_] = cell;
   if (col_ == kCols - 1) {
     wrapPending_ = true;
   } else {
@@ -90,7 +96,18 @@ std::string ScreenModel::rowText(int row) const {
   return out;
 }
 
-std::string ScreenModel::rowUtf8(int row) const { return cp437ToUtf8(rowText(row)); }
+std::string ScreenModel::rowUtf8(int row) const { return rowUtf8(rows_[row]); }
+
+std::string ScreenModel::rowUtf8(const Row& row) {
+  int end = kCols;
+  while (end > 0 && row[end - 1].ch == ' ' && row[end - 1].hostChar == 0) --end;
+  std::string out;
+  for (int c = 0; c < end; ++c) {
+    const Cell& cell = row[c];
+    appendUtf8(out, cell.hostChar != 0 ? cell.hostChar : cp437CodePoint(cell.ch));
+  }
+  return out;
+}
 
 std::string ScreenModel::text() const {
   std::string out;

@@ -1,6 +1,8 @@
 #pragma once
 // The 80x25 text screen every console draws from: cells of a CP437 character
 // code and a colour attribute, a cursor and the colours for the next output.
+// A cell may instead hold a character of a host file name that CP437 lacks
+// (see host_text.h); it still takes one column.
 
 #include <array>
 #include <cstdint>
@@ -31,8 +33,16 @@ class ScreenModel {
   static constexpr std::uint8_t kCursorUp = 30;  // moves up a row instead of showing
 
   struct Cell {
+    Cell() = default;
+    constexpr Cell(std::uint8_t code, std::uint8_t colours, char32_t host = 0)
+        : ch(code), attr(colours), hostChar(host) {}
+
     std::uint8_t ch = ' ';
     std::uint8_t attr = makeAttr(kLightGrey, kBlack);
+    std::uint16_t unused = 0;  // no padding: rows compare as bytes
+    // A character that CP437 lacks, shown instead of ch (which is then '?',
+    // for text that can hold CP437 only); 0 for none.
+    char32_t hostChar = 0;
     bool operator==(const Cell&) const = default;
   };
   using Row = std::array<Cell, kCols>;
@@ -56,16 +66,21 @@ class ScreenModel {
   // Character 30 is not shown: it moves the cursor up one row (none on row 1).
   void put(std::uint8_t ch);
   void write(std::string_view bytes);
+  // Writes a character that CP437 lacks as put() does, into one cell.
+  // REQUIRES: it takes one column on a terminal (takesOneColumn).
+  void putHostChar(char32_t cp);
   // Column 1 of the next row; on the bottom row the screen scrolls up.
   void lineEnd();
 
   const Cell& cell(int row, int col) const { return rows_[row][col]; }
   const Row& row(int r) const { return rows_[r]; }
 
-  // The CP437 characters of a row, trailing blanks trimmed.
+  // The CP437 characters of a row, trailing blanks trimmed ('?' for a
+  // character that CP437 lacks).
   std::string rowText(int row) const;
   // The row in UTF-8, trailing blanks trimmed.
   std::string rowUtf8(int row) const;
+  static std::string rowUtf8(const Row& row);
   // Every row in UTF-8, one per line, trailing blank rows dropped.
   std::string text() const;
   // Index of the lowest row holding a non-blank character, or -1.
@@ -77,6 +92,7 @@ class ScreenModel {
   std::function<void(const ScreenModel&)> onClear;
 
  private:
+  void place(const Cell& cell);
   void scrollUp();
 
   std::array<Row, kRows> rows_{};

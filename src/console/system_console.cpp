@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
 
 #include "console/output_sink.h"
 #include "console/pipe_keyboard.h"
@@ -55,13 +57,14 @@ class StdoutTranscript {
 
 class RealConsole final : public SystemConsole {
  public:
-  RealConsole(bool screenIsTerminal, bool keysAreTerminal) {
+  explicit RealConsole(const ConsoleChoice& choice) {
     // Also without any terminal: its signal handlers delete the working
-    // files that must not outlive the program.
-    restore_ = std::make_unique<TerminalRestore>(keysAreTerminal ? kKeyboardFd : -1,
-                                                 screenIsTerminal ? kScreenFd : -1);
+    // files that must not outlive the program. A screen in transcript form
+    // gets no escape codes from it either, on a terminal or not.
+    restore_ = std::make_unique<TerminalRestore>(choice.keysFromTerminal ? kKeyboardFd : -1,
+                                                 choice.screenOnTerminal ? kScreenFd : -1);
     Wakeup wakeup;
-    if (screenIsTerminal) {
+    if (choice.screenOnTerminal) {
       terminal_ = std::make_unique<StdoutTerminal>(*restore_);
       auto display = std::make_unique<TerminalDisplay>(*terminal_);
       TerminalDisplay* shown = display.get();
@@ -75,7 +78,7 @@ class RealConsole final : public SystemConsole {
       if (restore_) wakeup.handle = [this] { restore_->drainWake(); };
     }
     if (restore_) wakeup.fd = restore_->wakeFd();
-    if (keysAreTerminal) {
+    if (choice.keysFromTerminal) {
       keyboard_ = std::make_unique<TtyKeyboard>(kKeyboardFd, wakeup);
     } else {
       keyboard_ = std::make_unique<PipeKeyboard>(kKeyboardFd, wakeup);
@@ -99,11 +102,17 @@ class RealConsole final : public SystemConsole {
 
 }  // namespace
 
+ConsoleChoice chooseConsole(const char* term, bool stdoutIsTerminal, bool stdinIsTerminal) {
+  const bool takesEscapes = term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+  return {.screenOnTerminal = stdoutIsTerminal && takesEscapes, .keysFromTerminal = stdinIsTerminal};
+}
+
 std::unique_ptr<SystemConsole> makeSystemConsole() {
   // A reader that goes away must not kill the program in the middle of
   // rewriting an image: writes to a closed pipe fail instead.
   std::signal(SIGPIPE, SIG_IGN);
-  return std::make_unique<RealConsole>(::isatty(kScreenFd) == 1, ::isatty(kKeyboardFd) == 1);
+  return std::make_unique<RealConsole>(
+      chooseConsole(std::getenv("TERM"), ::isatty(kScreenFd) == 1, ::isatty(kKeyboardFd) == 1));
 }
 
 }  // namespace quarvo

@@ -1,6 +1,8 @@
 #pragma once
 // The console of a real run: the terminal when there is one, otherwise a
-// plain-text transcript on stdout and keys from stdin.
+// plain-text transcript on stdout and keys from stdin. A terminal that
+// cannot take escape sequences (TERM unset, empty or "dumb") gets the
+// transcript too, and its keys are read as from any other terminal.
 
 #include <memory>
 
@@ -14,11 +16,24 @@ class SystemConsole {
   virtual Console& console() = 0;
 };
 
-// Chooses the display by whether stdout is a terminal and the keyboard by
-// whether stdin is one. A terminal is put into raw mode, and restored on every
-// way out (signals included). SIGPIPE is ignored from then on: when the reader
-// of the transcript goes away, the rest of it is dropped and the program
-// goes on, so no rewrite of an image is cut off half-way.
+// How a run talks to its user.
+struct ConsoleChoice {
+  bool screenOnTerminal = false;  // drawn with escape sequences; else the plain transcript
+  bool keysFromTerminal = false;  // read from a terminal in raw key mode; else as a stream
+  bool operator==(const ConsoleChoice&) const = default;
+};
+
+// The screen goes to the terminal on stdout only when TERM names one that
+// takes escape sequences (set, not empty, not "dumb"); keys come from the
+// terminal on stdin whatever TERM says. term is nullptr when TERM is unset.
+ConsoleChoice chooseConsole(const char* term, bool stdoutIsTerminal, bool stdinIsTerminal);
+
+// Chooses the display and the keyboard with chooseConsole, by TERM and by
+// whether stdout and stdin are terminals. A keyboard terminal is put into
+// raw mode, and restored on every way out (signals included). SIGPIPE is
+// ignored from then on: when the reader of the transcript goes away, the
+// rest of it is dropped and the program goes on, so no rewrite of an image
+// is cut off half-way.
 std::unique_ptr<SystemConsole> makeSystemConsole();
 
 }  // namespace quarvo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "base/cp437.h"
 
@@ -16,8 +17,8 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
 
-// Rows compared as bytes: a cell is its two bytes, without padding.
-static_assert(sizeof(ScreenModel::Row) == 2 * ScreenModel::kCols);
+// Rows compared as bytes: a cell has no padding.
+static_assert(std::has_unique_object_representations_v<ScreenModel::Cell>);
 bool sameCells(const ScreenModel::Row& a, const ScreenModel::Row& b) {
   return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
@@ -70,7 +71,7 @@ void TerminalDisplay::draw(const ScreenModel& model, int focusRow) {
       drewCells = true;
       moveTo(r, c);
       useAttr(cell.attr);
-      appendUtf8(out_, cp437CodePoint(cell.ch));
+      appendUtf8(out_, cell.hostChar != 0 ? cell.hostChar : cp437CodePoint(cell.ch));
       // After the terminal's last column its cursor waits to wrap: unknown.
       cursorCol_ = c + 1 < size_.cols ? c + 1 : -1;
     }

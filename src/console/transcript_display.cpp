@@ -9,13 +9,19 @@ namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
 
-// Appends the glyphs of columns [from, to) of a row in UTF-8.
+// Appends the characters of columns [from, to) of a row in UTF-8.
 void appendGlyphs(std::string& out, const ScreenModel::Row& row, int from, int to) {
   if (to <= from) return;
   const std::size_t start = out.size();
-  out.resize(start + 3 * static_cast<std::size_t>(to - from));  // a glyph takes at most 3 bytes
+  out.resize(start + 4 * static_cast<std::size_t>(to - from));  // a character takes at most 4 bytes
   char* at = out.data() + start;
   for (int c = from; c < to; ++c) {
+    if (const char32_t host = row[c].hostChar; host != 0) {
+      std::string bytes;
+      appendUtf8(bytes, host);
+      at = std::copy(bytes.begin(), bytes.end(), at);
+      continue;
+    }
     const std::uint8_t ch = row[c].ch;
     if (ch >= 0x20 && ch < 0x7F) {
       *at++ = static_cast<char>(ch);

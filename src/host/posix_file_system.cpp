@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "base/cp437.h"
+#include "base/host_names.h"
 #include "base/text.h"
 #include "base/interrupt_cleanup.h"
 
@@ -216,6 +217,7 @@ PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options))
 
 std::string PosixFileSystem::nameFromHost(const std::string& hostName) {
   if (auto cp437 = utf8ToCp437(hostName)) return *cp437;
+  noteHostName(hostName);  // its bytes are shown as the host's characters, not as CP437
   return hostName;
 }
 

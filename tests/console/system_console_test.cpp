@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/system_clock.h"
+#include "console/system_console.h"
 #include "support/quarvo_run.h"
 
 extern char** environ;
@@ -101,6 +102,17 @@ TEST(SystemConsole, AClosedStandardInputAnswersNoAndReadsNoImageAsKeys) {
   EXPECT_EQ(image, dir.read("GAME.NES"));
 }
 
+// A host name that CP437 cannot show goes into the transcript as itself.
+TEST(SystemConsole, ATranscriptCarriesTheCharactersOfHostNames) {
+  TempDir dir;
+  dir.write("snow\xE2\x98\x83.nes", makeImage({}));  // "snow☃.nes"
+  dir.write("caf\xE9.nes", makeImage({}));            // Latin-1: no UTF-8
+  const Outcome run = runBinary(dir, {"-c:eq", "*.nes"}, "");
+  EXPECT_EQ(0, run.status);
+  EXPECT_NE(std::string::npos, run.output.find("\nFilename: SNOW☃.NES (24592 Bytes in size)\n")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("\nFilename: CAF?.NES (24592 Bytes in size)\n")) << run.output;
+}
+
 TEST(SystemConsole, WaitsForAKeyGoOnWhenTheKeysRunOut) {
   struct Case {
     const char* name;
@@ -118,6 +130,35 @@ TEST(SystemConsole, WaitsForAKeyGoOnWhenTheKeysRunOut) {
         << run.output;
     EXPECT_TRUE(run.output.ends_with("\nSubcommands can be combined, so something like -shfw is valid.\n"));
     EXPECT_EQ(std::string::npos, run.output.find('\x1b'));
+  }
+}
+
+TEST(SystemConsole, TheScreenGoesToATerminalThatTakesEscapeSequencesAndKeysComeFromAnyTerminal) {
+  const struct {
+    const char* term;
+    bool stdoutIsTerminal;
+    bool stdinIsTerminal;
+    ConsoleChoice chosen;
+  } cases[] = {
+      {"xterm-256color", true, true, {.screenOnTerminal = true, .keysFromTerminal = true}},
+      {"linux", true, false, {.screenOnTerminal = true, .keysFromTerminal = false}},
+      {"xterm", false, true, {.screenOnTerminal = false, .keysFromTerminal = true}},
+      {"xterm", false, false, {.screenOnTerminal = false, .keysFromTerminal = false}},
+      // A terminal that would show escape sequences as text: the transcript.
+      {"dumb", true, true, {.screenOnTerminal = false, .keysFromTerminal = true}},
+      {"", true, true, {.screenOnTerminal = false, .keysFromTerminal = true}},
+      {nullptr, true, true, {.screenOnTerminal = false, .keysFromTerminal = true}},
+      {nullptr, true, false, {.screenOnTerminal = false, .keysFromTerminal = false}},
+      {"dumb", false, false, {.screenOnTerminal = false, .keysFromTerminal = false}},
+      // Only that very name is dumb.
+      {"dumb-emacs-ansi", true, true, {.screenOnTerminal = true, .keysFromTerminal = true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") + (c.stdoutIsTerminal ? " tty out" : " no tty out") +
+                 (c.stdinIsTerminal ? " tty in" : " no tty in"));
+    const ConsoleChoice chosen = chooseConsole(c.term, c.stdoutIsTerminal, c.stdinIsTerminal);
+    EXPECT_EQ(c.chosen.screenOnTerminal, chosen.screenOnTerminal);
+    EXPECT_EQ(c.chosen.keysFromTerminal, chosen.keysFromTerminal);
   }
 }
 

@@ -71,7 +71,7 @@ class QuarvoRun::TranscriptRecorder final : public Display {
   TranscriptRecorder(std::string& out, std::vector<ScreenModel>& keyWaitScreens)
       : out_(out), keyWaitScreens_(keyWaitScreens) {}
   void attach(ScreenModel& model) override {
-    model.onScrollOff = [this](const ScreenModel::Row& row) { out_ += rowText(row) + "\n"; };
+    model.onScrollOff = [this](const ScreenModel::Row& row) { out_ += ScreenModel::rowUtf8(row) + "\n"; };
     model.onClear = [this](const ScreenModel& screen) { keep(screen); };
   }
   void present(const ScreenModel& model) override {
@@ -82,12 +82,6 @@ class QuarvoRun::TranscriptRecorder final : public Display {
   void finish(const ScreenModel& model) override { keep(model); }
 
  private:
-  static std::string rowText(const ScreenModel::Row& row) {
-    std::string text;
-    for (const auto& cell : row) text.push_back(static_cast<char>(cell.ch));
-    text.erase(text.find_last_not_of(' ') + 1);
-    return cp437ToUtf8(text);
-  }
   void keep(const ScreenModel& screen) {
     const int last = std::max(screen.lastUsedRow(), screen.cursorCol() > 0 ? screen.cursorRow() : -1);
     for (int r = 0; r <= last; ++r) out_ += screen.rowUtf8(r) + "\n";

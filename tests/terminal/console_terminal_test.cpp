@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "support/quarvo_run.h"
@@ -150,6 +151,103 @@ TEST(ConsoleInTerminal, EditorKeysFromTheTerminal) {
     Bytes expected = image;
     expected[6] = c.byte6;
     EXPECT_EQ(expected, t.dir.read("GAME.NES"));
+  }
+}
+
+// Host names that CP437 cannot show: a character the terminal draws in one
+// column as itself, a wide one as "?", so that the rest of the row stays in
+// its columns.
+TEST(ConsoleInTerminal, HostNamesShowTheirOwnCharacters) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  const struct {
+    std::string hostName;
+    std::string shown;
+    std::size_t columns;
+  } cases[] = {{"snow☃.nes", "SNOW☃.NES", 9}, {"日本.nes", "??.NES", 6}, {"caf\xE9.nes", "CAF?.NES", 8}};
+  for (const auto& [hostName, shown, columns] : cases) {
+    SCOPED_TRACE(shown);
+    QuarvoTerminal t;
+    t.dir.write(hostName, makeImage({}));
+    t.startProgram("-c:eq '*.nes'");
+    auto screen = t.waitForShellBelow("Filename: ");
+    ASSERT_TRUE(screen) << t.tmux.lastScreen().dump();
+    const int row = screen->findRow("Filename: ");
+    EXPECT_EQ("Filename: " + shown + " (24592 Bytes in size)", screen->row(row));
+    ASSERT_GT(screen->rows[row - 1].size(), 11 + columns);
+    EXPECT_EQ("(", screen->rows[row - 1][11 + columns].glyph);  // one cell a character
+    EXPECT_EQ(0, t.outcome().status);
+  }
+}
+
+// A terminal that cannot take escape sequences gets the screen as plain
+// lines, as a pipe does, and its keys are read as keys still: a question is
+// answered by one key press, without Enter, and raw mode ends with the program.
+TEST(ConsoleInTerminal, ADumbTerminalGetsPlainLinesAndItsKeysAreTaken) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  QuarvoTerminal t;
+  const Bytes image = makeImage({.reserved = {0, 'J', 'U', 'N', 'K', 0, 0, 0}});
+  t.dir.write("GAME.NES", image);
+  ASSERT_TRUE(t.tmux.waitForPrompt()) << t.tmux.lastScreen().dump();
+  const auto log = t.dir / "output.log";
+  t.tmux.recordOutput(log);
+  t.tmux.run("stty -g > modes.before; TERM=dumb \"$QB\" -c game");
+  auto question = t.tmux.waitForText("Remove it? (y/n)");
+  ASSERT_TRUE(question) << t.tmux.lastScreen().dump();
+  const int row = question->findRow("Remove it? (y/n)");
+  EXPECT_EQ("There is junk in the reserved space of the header!", question->row(row - 1));
+  EXPECT_EQ(-1, question->foreground(row, 1));  // no colours: the terminal's own
+  EXPECT_EQ(row, question->cursorRow);
+  EXPECT_EQ(18, question->cursorCol);  // after the question and its blank
+  t.tmux.sendKeys({"y"});
+  ASSERT_TRUE(t.tmux.waitForText("Edit this header? (y/n)")) << t.tmux.lastScreen().dump();
+  t.tmux.sendKeys({"n"});
+  auto end = t.waitForShellBelow("Edit this header? (y/n) n");
+  ASSERT_TRUE(end) << t.tmux.lastScreen().dump();
+  EXPECT_NE(0, end->findRow("Remove it? (y/n) y"));
+  EXPECT_NE(0, end->findRow("The junk has been removed!"));
+  const int title = end->findRow(kTitle);
+  ASSERT_NE(0, title);
+  EXPECT_EQ("Filename: GAME.NES (24592 Bytes in size)", end->row(title + 2));
+  EXPECT_EQ(-1, end->foreground(title + 2, 1));
+  // The answer was taken: the junk is gone.
+  Bytes clean = image;
+  std::fill(clean.begin() + 7, clean.begin() + 16, 0);
+  EXPECT_EQ(clean, t.dir.read("GAME.NES"));
+
+  ASSERT_TRUE(t.tmux.waitUntil([&](const TmuxSession::Screen&) {
+    return fileText(log).find("Edit this header? (y/n) n") != std::string::npos;
+  })) << fileText(log);
+  t.tmux.stopRecording();
+  const std::string written = fileText(log);
+  EXPECT_EQ(std::string::npos, written.find('\x1b')) << written;
+  const auto outcome = t.outcome();
+  EXPECT_EQ(0, outcome.status);
+  EXPECT_TRUE(outcome.modesRestored);
+}
+
+// Without TERM the same; Ctrl-C at a wait gives the terminal back, still
+// without an escape sequence.
+TEST(ConsoleInTerminal, WithoutTermCtrlCGivesTheTerminalBackWithoutEscapeSequences) {
+  QUARVO_SKIP_WITHOUT_TMUX();
+  for (const char* environment : {"env -u TERM", "TERM="}) {
+    SCOPED_TRACE(environment);
+    QuarvoTerminal t;
+    ASSERT_TRUE(t.tmux.waitForPrompt()) << t.tmux.lastScreen().dump();
+    const auto log = t.dir / "output.log";
+    t.tmux.recordOutput(log);
+    t.tmux.run(std::string("stty -g > modes.before; ") + environment + " \"$QB\"");
+    auto page1 = t.tmux.waitForText("Press any key for more.");
+    ASSERT_TRUE(page1) << t.tmux.lastScreen().dump();
+    EXPECT_NE(0, page1->findRow(kTitle));
+    t.tmux.sendKeys({"C-c"});
+    ASSERT_TRUE(t.waitForShellBelow("Press any key for more.")) << t.tmux.lastScreen().dump();
+    t.tmux.stopRecording();
+    const std::string written = fileText(log);
+    EXPECT_NE(std::string::npos, written.find("Press any key for more.")) << written;
+    EXPECT_EQ(std::string::npos, written.find('\x1b')) << written;
+    const auto outcome = t.outcome();
+    EXPECT_EQ(130, outcome.status);
+    EXPECT_TRUE(outcome.modesRestored);
   }
 }
 

@@ -235,6 +235,12 @@ void TmuxSession::run(const std::string& commandLine) {
   sendKeys({"Enter"});
 }
 
+void TmuxSession::recordOutput(const std::filesystem::path& file) {
+  tmux({"pipe-pane", "-t", "0", "-o", "exec cat > '" + file.string() + "'"});
+}
+
+void TmuxSession::stopRecording() { tmux({"pipe-pane", "-t", "0"}); }
+
 TmuxSession::Screen TmuxSession::capture() {
   Screen screen;
   screen.rows = parseCapture(tmux({"capture-pane", "-p", "-e", "-t", "0"}));

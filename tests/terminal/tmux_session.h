@@ -124,6 +124,12 @@ class TmuxSession {
   // shell's prompt is showing (waitForPrompt).
   void run(const std::string& commandLine);
 
+  // From now on, every byte that the programs in the pane write to it goes,
+  // as it is (before the terminal acts on it), into `file` too, until
+  // stopRecording(). The copy may lag a little behind the screen.
+  void recordOutput(const std::filesystem::path& file);
+  void stopRecording();
+
   // The pane's screen now.
   Screen capture();
   // Captures until `done` holds for the screen; nothing when the deadline
