@@ -12,6 +12,7 @@ void ScreenModel::clear() {
   if (onClear) onClear(*this);
   rows_[0].fill(Cell{' ', attr_});
   std::fill(rows_.begin() + 1, rows_.end(), rows_[0]);  // whole rows copy as blocks
+  wrapped_.fill(false);
   row_ = col_ = 0;
   wrapPending_ = false;
 }
@@ -41,7 +42,9 @@ void ScreenModel::putHostChar(char32_t cp) { place(Cell{'?', attr_, cp}); }
 void ScreenModel::place(const Cell& cell) {
   if (wrapPending_) {
     wrapPending_ = false;
+    const int wrappedRow = row_;
     lineEnd();
+    wrapped_[row_ == wrappedRow ? wrappedRow - 1 : wrappedRow] = true;
   }
   rows_[row_][col_] = cell;
   if (col_ == kCols - 1) {
@@ -75,6 +78,7 @@ void ScreenModel::write(std::string_view bytes) {
 
 void ScreenModel::lineEnd() {
   wrapPending_ = false;
+  wrapped_[row_] = false;
   col_ = 0;
   if (row_ == kRows - 1) {
     scrollUp();
@@ -86,7 +90,9 @@ void ScreenModel::lineEnd() {
 void ScreenModel::scrollUp() {
   if (onScrollOff) onScrollOff(rows_[0]);
   std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
+  std::move(wrapped_.begin() + 1, wrapped_.end(), wrapped_.begin());
   rows_[kRows - 1].fill(Cell{' ', attr_});
+  wrapped_[kRows - 1] = false;
 }
 
 std::string ScreenModel::rowText(int row) const {

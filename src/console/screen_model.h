@@ -73,6 +73,9 @@ class ScreenModel {
   void lineEnd();
 
   const Cell& cell(int row, int col) const { return rows_[row][col]; }
+  // True when the row's text goes on in the next row: the output passed
+  // column 80 there, with no line end of its own.
+  bool rowWrapped(int row) const { return wrapped_[row]; }
   const Row& row(int r) const { return rows_[r]; }
 
   // The CP437 characters of a row, trailing blanks trimmed ('?' for a
@@ -96,6 +99,7 @@ class ScreenModel {
   void scrollUp();
 
   std::array<Row, kRows> rows_{};
+  std::array<bool, kRows> wrapped_{};
   int row_ = 0;
   int col_ = 0;
   bool wrapPending_ = false;

@@ -48,11 +48,11 @@ void appendGlyphs(std::string& out, const ScreenModel::Row& row, int from, int t
 TranscriptDisplay::TranscriptDisplay(std::function<void(std::string_view)> write) : write_(std::move(write)) {}
 
 void TranscriptDisplay::attach(ScreenModel& model) {
-  model.onScrollOff = [this](const ScreenModel::Row& top) {
+  model.onScrollOff = [this, &model](const ScreenModel::Row& top) {
     if (rowsOut_ > 0) {
       --rowsOut_;  // it went out at a key wait already
     } else {
-      emitRest(top);
+      emitRest(top, model.rowWrapped(0));
       rowsOut_ = 0;
     }
     flushIfLarge();
@@ -86,16 +86,20 @@ int TranscriptDisplay::lastRowToKeep(const ScreenModel& model) const {
 
 void TranscriptDisplay::emitThrough(const ScreenModel& model, int lastRow) {
   while (rowsOut_ <= lastRow) {
-    emitRest(model.row(rowsOut_));
+    emitRest(model.row(rowsOut_), model.rowWrapped(rowsOut_));
     ++rowsOut_;
   }
 }
 
-void TranscriptDisplay::emitRest(const ScreenModel::Row& row) {
+void TranscriptDisplay::emitRest(const ScreenModel::Row& row, bool wrapped) {
   int end = ScreenModel::kCols;
-  while (end > columnsOut_ && row[end - 1].ch == ' ') --end;
+  // A row that goes on in the next one is part of one long line: its
+  // blanks are inside that line, and no line end follows.
+  if (!wrapped) {
+    while (end > columnsOut_ && row[end - 1].ch == ' ' && row[end - 1].hostChar == 0) --end;
+  }
   appendGlyphs(pending_, row, columnsOut_, end);
-  pending_ += '\n';
+  if (!wrapped) pending_ += '\n';
   columnsOut_ = 0;
 }
 

@@ -3,7 +3,7 @@
 // (`quarvo -c:q '*.nes' > log.txt`): every row goes out once, in UTF-8, when
 // it scrolls off the screen, is cleared away, or the program ends; trailing
 // blanks trimmed, no escape codes, and the blank rows below the last output of
-// a screen left out. When the program waits for a key, what it wrote up to the
+// a screen left out; a line longer than a row goes out as one line. When the program waits for a key, what it wrote up to the
 // cursor goes out at once (the cursor's row without its line end, and not
 // again later), so that whoever reads the pipe sees the question.
 
@@ -35,8 +35,9 @@ class TranscriptDisplay final : public Display {
   int lastRowToKeep(const ScreenModel& model) const;
   // Writes rows from the first one not yet out through `lastRow`.
   void emitThrough(const ScreenModel& model, int lastRow);
-  // Finishes a row: what was not yet out of it, trimmed, then the line end.
-  void emitRest(const ScreenModel::Row& row);
+  // Finishes a row: what was not yet out of it, trimmed, then the line end;
+  // a row that wrapped into the next goes out whole, without one.
+  void emitRest(const ScreenModel::Row& row, bool wrapped);
   void flush();
   void flushIfLarge();
 

@@ -72,6 +72,23 @@ TEST(TranscriptDisplay, TwoWaitsOnOneRowAddOnlyTheNewPart) {
   EXPECT_EQ("First? Second? \n", t.out);  // what went out at a wait stays out
 }
 
+// A line longer than a row wraps on the screen but stays one line in the
+// transcript, blanks at the wrap included, also when it scrolls off; a line
+// of exactly 80 characters is one line too.
+TEST(TranscriptDisplay, ALineLongerThanARowStaysOneLine) {
+  TranscriptConsole t;
+  const std::string longLine = std::string(79, 'a') + "  " + std::string(90, 'b');
+  const std::string exact(80, 'c');
+  t.console.printLine(longLine);
+  t.console.printLine(exact);
+  for (int i = 0; i < 30; ++i) t.console.printLine("row " + std::to_string(i));
+  t.console.printLine(longLine);
+  t.console.finish();
+  std::string expected = longLine + "\n" + exact + "\n";
+  for (int i = 0; i < 30; ++i) expected += "row " + std::to_string(i) + "\n";
+  EXPECT_EQ(expected + longLine + "\n", t.out);
+}
+
 TEST(TranscriptDisplay, EveryRowGoesOutOnceWhenTheScreenScrolls) {
   TranscriptConsole t;
   std::string expected;
