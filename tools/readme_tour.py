@@ -9,11 +9,13 @@ output (--check) or writes it in (--update).
 """
 
 import argparse
+import hashlib
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import zlib
 
 PRG_PAGE = 16384
 CHR_PAGE = 8192
@@ -33,6 +35,18 @@ def write(directory, name, data):
         out.write(data)
 
 
+def database_entry(data, mapper, battery):
+    """An NstDatabase.xml that knows the image `data` (its PRG+CHR after a 16-byte header)."""
+    rom = data[16:]
+    wram = '<wram size="8k" battery="1"/>' if battery else ""
+    return (f'<database version="1.0"><game><cartridge system="NES-NTSC" dump="ok" '
+            f'crc="{zlib.crc32(rom):08X}" sha1="{hashlib.sha1(rom).hexdigest().upper()}">'
+            f'<board type="NES-SNROM" mapper="{mapper}"><prg size="{2 * PRG_PAGE // 1024}k"/>'
+            f'<chr size="{CHR_PAGE // 1024}k"/>{wram}</board></cartridge></game></database>\n').encode()
+
+
+ZELDA_LIKE = image(2, 1, 0x01)
+
 # name -> (files to make, runs of (arguments, keys typed))
 TOURS = {
     "check": (
@@ -42,6 +56,16 @@ TOURS = {
     "dupes": (
         {"twice.nes": image(2, 1, same_pages=True)},
         [(["-d", "twice"], "y")],
+    ),
+    "info": (
+        {"quest.nes": ZELDA_LIKE, "db.xml": database_entry(ZELDA_LIKE, 1, True)},
+        [(["-i", "quest"], "")],
+    ),
+    "list": (
+        {"quest.nes": ZELDA_LIKE, "db.xml": database_entry(ZELDA_LIKE, 1, True),
+         "Super Mario Bros. 3 (USA).nes": image(4, 2, 0x41, 0x40, footer=b"footer"),
+         "junk.nes": image(1, 1, 0x10, 0x0E, b"DiskDude")},
+        [(["-l", "*.nes"], "")],
     ),
     "split-join": (
         {"game.nes": image(2, 1, 0x01, 0, bytes(8), b"footer")},
@@ -61,9 +85,15 @@ def run_tour(quarvo, name):
                 os.rename(os.path.join(directory, "game.nes"), os.path.join(directory, "old.nes"))
             shown = " ".join(f"'{a}'" if any(c in a for c in "*? ") else a for a in arguments)
             lines.append(f"$ quarvo {shown}")
-            result = subprocess.run([quarvo] + arguments, cwd=directory, input=keys.encode(),
+            # The game database is the tour's own (or none), whatever this machine has.
+            database = os.path.join(directory, "db.xml")
+            environment = dict(os.environ, QUARVO_DATABASE=database if os.path.exists(database) else "")
+            result = subprocess.run([quarvo] + arguments, cwd=directory, input=keys.encode(), env=environment,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
             lines.extend(result.stdout.decode("utf-8", "replace").rstrip("\n").split("\n"))
+            if name == "list":
+                lines.append("$ echo $?")
+                lines.append(str(result.returncode))
             if name == "split-join" and arguments[0].startswith("-j"):
                 with open(os.path.join(directory, "old.nes"), "rb") as a, \
                         open(os.path.join(directory, "GAME.NES"), "rb") as b:
