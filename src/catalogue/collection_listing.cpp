@@ -22,7 +22,11 @@ char mirroringLetter(const InesHeader& h) {
   return h.mirroring ? 'V' : 'H';
 }
 
-std::string mapperText(const InesHeader& h) { return std::to_string(h.mapper); }
+// NES 2.0 adds the submapper: "4.1".
+std::string mapperText(const InesHeader& h) {
+  if (&h.formatOrDefault() == &inesFormat()) return std::to_string(h.mapper);
+  return std::to_string(h.mapper) + "." + std::to_string(h.submapper);
+}
 
 // The header's layout, with the sizes the database gives when they are larger:
 // the bytes beyond the header's sizes are then data, not a footer.

@@ -8,8 +8,30 @@ namespace {
 const char* yesNo(bool value) { return value ? "Yes" : "No"; }
 const char* mirroringText(bool vertical) { return vertical ? "Vertical" : "Horizontal"; }
 
+// NES 2.0 names the console (0 NES, 1 Vs. System, 2 PlayChoice-10, 3 on
+// extended); the old format has the VS Unisystem bit only.
+bool isNes2(const InesHeader& h) { return &h.formatOrDefault() != &inesFormat(); }
+
 HardwareKind hardwareOf(const InesHeader& h) {
+  if (isNes2(h)) {
+    if (h.hardwareType == 1) return HardwareKind::kVsUnisystem;
+    if (h.hardwareType == 2) return HardwareKind::kPlayChoice10;
+    return HardwareKind::kNormal;
+  }
   return h.vsUnisystem ? HardwareKind::kVsUnisystem : HardwareKind::kNormal;
+}
+
+// Whether the header's format can say that the game runs on this hardware.
+bool canHoldHardware(const InesHeader& h, HardwareKind kind) {
+  return isNes2(h) || kind != HardwareKind::kPlayChoice10;
+}
+
+void setHardware(InesHeader& h, HardwareKind kind) {
+  if (isNes2(h)) {
+    h.hardwareType = kind == HardwareKind::kVsUnisystem ? 1 : kind == HardwareKind::kPlayChoice10 ? 2 : 0;
+  } else {
+    h.vsUnisystem = kind == HardwareKind::kVsUnisystem ? 1 : 0;
+  }
 }
 
 const char* hardwareText(HardwareKind kind) {
@@ -64,7 +86,7 @@ std::vector<HeaderDifference> differencesFromDatabase(const InesHeader& h, const
   if (record.battery != (h.battery != 0)) found.push_back({"Battery RAM", yesNo(h.battery), yesNo(record.battery)});
   if (record.hardware != hardwareOf(h)) {
     found.push_back({"Hardware Type", hardwareText(hardwareOf(h)), hardwareText(record.hardware),
-                     record.hardware != HardwareKind::kPlayChoice10});
+                     canHoldHardware(h, record.hardware)});
   }
   const int largest = format.largestPageCount();
   if (record.prgBytes != layout.prgBytes) {
@@ -91,7 +113,7 @@ InesHeader withDatabaseFields(const InesHeader& header, const GameRecord& record
     h.mirroring = record.mirroring == Mirroring::kVertical ? 1 : 0;
   }
   h.battery = record.battery ? 1 : 0;
-  if (record.hardware != HardwareKind::kPlayChoice10) h.vsUnisystem = record.hardware == HardwareKind::kVsUnisystem;
+  if (canHoldHardware(h, record.hardware)) setHardware(h, record.hardware);
   const int largest = format.largestPageCount();
   const auto prg = pagesFor(record.prgBytes, kPrgPageSize, largest);
   const auto chr = pagesFor(record.chrBytes, kChrPageSize, largest);
