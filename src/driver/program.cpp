@@ -13,13 +13,11 @@ namespace {
 
 // The arguments come in UTF-8; the program's names are CP437, like the names
 // the file system hands over, so "été.nes" finds the file it names.
-std::string joinArguments(const std::vector<std::string>& arguments) {
-  std::string tail;
-  for (const auto& argument : arguments) {
-    if (!tail.empty()) tail += ' ';
-    tail += utf8ToCp437(argument).value_or(argument);
-  }
-  return tail;
+std::vector<std::string> programArguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> converted;
+  converted.reserve(arguments.size());
+  for (const auto& argument : arguments) converted.push_back(utf8ToCp437(argument).value_or(argument));
+  return converted;
 }
 
 // Runs one step; a failure anywhere in it ends the current file.
@@ -70,7 +68,7 @@ int exitStatus(const Session& session) {
 
 int runProgram(Session& session, const std::vector<std::string>& arguments) {
   Console& console = session.console;
-  const std::vector<std::string> tokens = splitCommandTail(joinArguments(arguments), 2);
+  const std::vector<std::string> tokens = commandTokens(programArguments(arguments), 2);
   console.clearScreen();
   console.setColor(kBrightWhite, kBlack);
   printTitle(console);

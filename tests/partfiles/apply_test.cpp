@@ -24,13 +24,16 @@ struct ApplyCase {
 };
 
 const Bytes kHeader = {'N', 'E', 'S', 0x1A, 9, 9, 0x10, 0x20, 1, 2, 3, 4, 5, 6, 7, 8};
+// A header part begins with the signature; the bytes after it are anything.
+const Bytes kSignature = {'N', 'E', 'S', 0x1A};
 
 const ApplyCase kInPlaceCases[] = {
     // The length stays, even though the new header describes another size.
     {"a whole header", "-jh", "GAME.HDR", kHeader, 0, kHeader, "GAME.HDR successfully applied to GAME.NES!"},
-    {"a short header ends in zeros", "-jh", "GAME.HDR", pattern(10, 1), 0,
-     concat({pattern(10, 1), Bytes(6, 0)}), "GAME.HDR successfully applied to GAME.NES!"},
-    {"a long header gives its first 16 bytes", "-j:h", "GAME.HDR", pattern(40, 2), 0, pattern(16, 2),
+    {"a short header ends in zeros", "-jh", "GAME.HDR", concat({kSignature, pattern(6, 1)}), 0,
+     concat({kSignature, pattern(6, 1), Bytes(6, 0)}), "GAME.HDR successfully applied to GAME.NES!"},
+    {"a long header gives its first 16 bytes", "-j:h", "GAME.HDR", concat({kSignature, pattern(36, 2)}), 0,
+     concat({kSignature, pattern(12, 2)}),
      "GAME.HDR successfully applied to GAME.NES!"},
     {"a trainer over a trainer", "-jt", "GAME.TRN", pattern(512, 3), 16, pattern(512, 3),
      "GAME.TRN successfully applied to GAME.NES!"},
@@ -122,7 +125,10 @@ TEST(Apply, MissingFilesStopTheApply) {
     TempDir dir;
     const Bytes image = makeImage({.prgPages = 1, .chrPages = 0});
     const Bytes part = pattern(512, 9);
-    for (const char* name : c.files) dir.write(name, std::string(name) == "GAME.NES" ? image : part);
+    for (const char* name : c.files) {
+      const std::string file = name;
+      dir.write(file, file == "GAME.NES" ? image : file == "GAME.HDR" ? concat({kSignature, part}) : part);
+    }
     QuarvoRun run(dir.path());
     EXPECT_EQ(1, run.run({c.commandSwitch, "GAME"}));
     std::string expected;
