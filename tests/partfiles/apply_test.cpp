@@ -158,5 +158,66 @@ TEST(Apply, OtherPartLettersDoNothing) {
   }
 }
 
+// An apply takes the header part under the name up to its last dot.
+TEST(Apply, ANameWithSeveralDotsTakesItsOwnPart) {
+  TempDir dir;
+  const Bytes image = makeImage({.prgPages = 1, .chrPages = 1});
+  dir.write("Super Mario Bros. 3 (U).nes", image);
+  dir.write("SUPER MARIO BROS.HDR", concat({kSignature, pattern(12, 3)}));
+  dir.write("SUPER MARIO BROS. 3 (U).HDR", kHeader);
+  QuarvoRun run(dir.path());
+  EXPECT_EQ(0, run.run({"-jh", "Super Mario Bros. 3 (U).nes"})) << run.transcript();
+  EXPECT_EQ(overlaid(image, 0, kHeader), dir.read("Super Mario Bros. 3 (U).nes"));
+  EXPECT_EQ(1, countLines(run.transcript(),
+                          "SUPER MARIO BROS. 3 (U).HDR successfully applied to SUPER MARIO BROS. 3 (U).NES!"));
+}
+
+// A header part that does not begin with the signature is no header: laid
+// over the image it would leave the image without one, with no backup to go
+// back to. It is refused in one line, and nothing is written.
+TEST(Apply, AHeaderPartWithoutTheSignatureIsRefused) {
+  const struct {
+    const char* label;
+    Bytes part;
+  } cases[] = {
+      {"two bytes", {'X', 'Y'}},
+      {"three bytes of the signature", {'N', 'E', 'S'}},
+      {"a signature with the wrong fourth byte", {'N', 'E', 'S', 0x1B, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"sixteen bytes of something else", pattern(16, 7)},
+      {"an empty part counts as missing", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const char* commandSwitch : {"-jh", "-jht", "-j:th"}) {
+      SCOPED_TRACE(commandSwitch);
+      TempDir dir;
+      const Bytes image = makeImage({.prgPages = 1, .chrPages = 1});
+      dir.write("GAME.NES", image);
+      dir.write("GAME.HDR", c.part);
+      dir.write("GAME.TRN", pattern(512, 8));
+      QuarvoRun run(dir.path());
+      EXPECT_EQ(1, run.run({commandSwitch, "GAME"}));
+      const std::string refusal = c.part.empty() ? "GAME.HDR not found!" : "GAME.HDR holds no valid header!";
+      EXPECT_NE(std::string::npos, run.transcript().find(refusal + "\nProgram aborted.\n")) << run.transcript();
+      EXPECT_EQ(image, dir.read("GAME.NES"));
+      EXPECT_EQ(std::string::npos, run.transcript().find("successfully applied")) << "nor the trainer";
+      std::vector<std::string> expected = {"GAME.NES", "GAME.TRN"};
+      if (!c.part.empty()) expected.insert(expected.begin(), "GAME.HDR");
+      EXPECT_EQ(expected, dir.names()) << "no backup, no working file";
+    }
+  }
+}
+
+// The signature and less than a whole header: the rest is zeros, as ever.
+TEST(Apply, AShortHeaderPartWithTheSignatureEndsInZeros) {
+  TempDir dir;
+  const Bytes image = makeImage({.prgPages = 1, .chrPages = 1, .mapper = 0x11});
+  dir.write("GAME.NES", image);
+  dir.write("GAME.HDR", kSignature);
+  QuarvoRun run(dir.path());
+  EXPECT_EQ(0, run.run({"-jh", "GAME"}));
+  EXPECT_EQ(overlaid(image, 0, concat({kSignature, Bytes(12, 0)})), dir.read("GAME.NES"));
+}
+
 }  // namespace
 }  // namespace quarvo::testing
