@@ -1,20 +1,41 @@
 #pragma once
 // Working files that must not outlive the program when a signal ends it
-// (Ctrl-C at the prompt between files, say): a small process-wide table that
-// the signal handler can read, since a handler reaches nothing else.
+// (Ctrl-C at the prompt between files, or during a rebuild, say): a small
+// process-wide table that the signal handler can read, since a handler
+// reaches nothing else.
+
+#include <signal.h>
 
 #include <string_view>
 
 namespace quarvo {
 
-inline constexpr int kInterruptCleanupSlots = 4;
+inline constexpr int kInterruptCleanupSlots = 8;
 
 // Registers a host path (at most 4095 bytes) in a slot, replacing what the
-// slot held. REQUIRES: 0 <= slot < kInterruptCleanupSlots.
+// slot held: a file, or with removeDirectoryOnInterrupt an empty directory.
+// REQUIRES: 0 <= slot < kInterruptCleanupSlots.
 void removeOnInterrupt(int slot, std::string_view hostPath);
+void removeDirectoryOnInterrupt(int slot, std::string_view hostPath);
 // Empties a slot: the file stays.
 void keepOnInterrupt(int slot);
-// Deletes every registered file. Async-signal-safe: only unlink().
+// Deletes every registered file, then every registered directory (which the
+// files may have been in). Async-signal-safe: only unlink() and rmdir().
 void removeInterruptFiles() noexcept;
+
+// Holds back the signals that end the program (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT) for its lifetime; one that came meanwhile arrives at the end.
+// For a step that must not be cut in two, such as a registered working file
+// taking another file's name and leaving its slot.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace quarvo

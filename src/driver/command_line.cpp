@@ -7,9 +7,9 @@
 namespace quarvo {
 namespace {
 
-bool isSwitch(const std::string& token) {
-  return !token.empty() && (token[0] == '-' || token[0] == '/');
-}
+bool isSwitch(std::string_view token) { return !token.empty() && (token[0] == '-' || token[0] == '/'); }
+
+constexpr std::string_view kBlanks = " \t";
 
 }  // namespace
 
@@ -29,6 +29,27 @@ std::vector<std::string> splitCommandTail(std::string_view tail, std::size_t max
       inToken = true;
     }
     tokens.back().push_back(asciiUpper(c));
+  }
+  return tokens;
+}
+
+std::vector<std::string> commandTokens(const std::vector<std::string>& arguments, std::size_t maxTokens) {
+  std::vector<std::string> tokens;
+  for (const std::string& argument : arguments) {
+    if (tokens.size() == maxTokens) break;
+    std::string_view text = argument;
+    const std::size_t cut = text.find_first_of(std::string_view("\r\0", 2));
+    if (cut != std::string_view::npos) text = text.substr(0, cut);
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first != std::string_view::npos) {
+      text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+      if (tokens.empty() && isSwitch(text) && text.find_first_of(kBlanks) != std::string_view::npos) {
+        tokens = splitCommandTail(text, maxTokens);
+      } else {
+        tokens.push_back(asciiUpperCased(text));
+      }
+    }
+    if (cut != std::string_view::npos) break;
   }
   return tokens;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The command tail: at most two tokens, a switch ("-" or "/" first) and a path.
+// The command line: at most two tokens, a switch ("-" or "/" first) and a path.
 
 #include <string>
 #include <string_view>
@@ -10,6 +10,16 @@ namespace quarvo {
 // Leading blanks skipped, cut at the first CR or NUL, a-z upper-cased, split
 // at blanks and tabs into at most maxTokens tokens (the rest is ignored).
 std::vector<std::string> splitCommandTail(std::string_view tail, std::size_t maxTokens);
+
+// The tokens of the program's arguments (in the program's character set):
+// each argument is one token as the shell passed it, so a quoted name keeps
+// its blanks. An argument is cut at its first CR or NUL, and nothing after
+// that counts (no later argument either); blanks and tabs around it go, an
+// argument left empty is skipped, and a-z are upper-cased. A switch holds no
+// blank: a first token that begins with "-" or "/" and holds blanks is a
+// whole command tail passed as one word, and is split at its blanks and tabs
+// as above. At most maxTokens tokens; the rest is ignored.
+std::vector<std::string> commandTokens(const std::vector<std::string>& arguments, std::size_t maxTokens);
 
 struct SwitchAndPath {
   std::string commandSwitch;  // without its "-" or "/"

@@ -1,6 +1,7 @@
 #include "driver/file_walk.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "base/text.h"
@@ -8,63 +9,125 @@
 namespace quarvo {
 namespace {
 
-// The listings are deleted by a signal that ends the program too (Ctrl-C at
-// the prompt between files), each from its own slot.
-int interruptSlot(std::string_view name) { return name == kDirectoryListingName ? 0 : 1; }
+// One of the two listings: its name, the slot of the interrupt table that
+// deletes it when a signal ends the program (Ctrl-C at the prompt between
+// files), and where the walk keeps its reader and its path.
+struct Listing {
+  const char* name;
+  int interruptSlot;
+  std::unique_ptr<ListingReader> WalkState::*reader;
+  std::string WalkState::*path;
+};
+
+constexpr Listing kDirectoryListing{kDirectoryListingName, interrupt_slot::kDirectoryListing,
+                                    &WalkState::directoryListing, &WalkState::directoryListingPath};
+constexpr Listing kFileListing{kFileListingName, interrupt_slot::kFileListing, &WalkState::fileListing,
+                               &WalkState::fileListingPath};
 
 // Deletes a listing whatever state it is in; the file may not be there at all.
-void removeListing(Session& session, const char* name) {
-  session.fs.keepOnInterrupt(interruptSlot(name));
+void removeListing(Session& session, const Listing& listing) {
+  session.fs.keepOnInterrupt(listing.interruptSlot);
   try {
-    if (session.fs.stat(name).kind != FileInfo::Kind::kMissing) session.fs.remove(name);
+    const std::string& path = session.walk.*listing.path;
+    if (session.fs.stat(path).kind != FileInfo::Kind::kMissing) session.fs.remove(path);
   } catch (const FsError&) {
     // The failure that brought us here is the one to report.
   }
 }
 
-// Runs a listing command and opens its output. Returns nothing (the listing
-// deleted) when it is empty; otherwise sets `count` to its lines. When the
-// command or the reading fails, no listing is left behind.
-std::unique_ptr<ListingReader> makeListing(Session& session, const Command& command, const char* name,
-                                           int& count) {
+// A listing command for the output path given.
+using ListingCommand = std::function<Command(const std::string& output)>;
+
+// Runs a listing command into the listing's place and opens its output.
+// Returns nothing (the listing deleted) when it is empty; otherwise sets
+// `count` to its lines. When the command or the reading fails, no listing
+// is left behind.
+std::unique_ptr<ListingReader> runListing(Session& session, const ListingCommand& command, const Listing& listing,
+                                          int& count) {
+  const std::string path = session.walk.listingDirectory + listing.name;
+  session.walk.*listing.path = path;
   try {
-    session.fs.removeOnInterrupt(interruptSlot(name), name);
-    session.interpreter.run(command);
-    auto file = session.fs.openForReading(name);
+    session.fs.removeOnInterrupt(listing.interruptSlot, path);
+    session.interpreter.run(command(path));
+    auto file = session.fs.openForReading(path);
     if (file->length() == 0) {
       file->close();
-      removeListing(session, name);
+      removeListing(session, listing);
       return nullptr;
     }
-    auto listing = std::make_unique<ListingReader>(std::move(file));
-    count = listing->countLines();
-    return listing;
+    auto reader = std::make_unique<ListingReader>(std::move(file));
+    count = reader->countLines();
+    return reader;
   } catch (...) {
-    removeListing(session, name);
+    removeListing(session, listing);
     throw;
   }
 }
 
-void dropListing(Session& session, std::unique_ptr<ListingReader>& listing, const char* name) {
-  if (!listing) return;
-  listing->close();
-  listing.reset();
-  session.fs.remove(name);
-  session.fs.keepOnInterrupt(interruptSlot(name));
+// After a listing failed in the current directory: true when the directory
+// takes no new file there (a read-only directory, or a stale listing that
+// cannot be removed) and the listings now go to the scratch directory. A
+// directory that takes the file had another failure, which stands.
+bool moveListingsToScratch(Session& session, const Listing& listing) {
+  WalkState& walk = session.walk;
+  if (!walk.listingDirectory.empty()) return false;
+  try {
+    std::unique_ptr<File> probe;
+    try {
+      probe = session.fs.createExclusive(listing.name);
+    } catch (const FsError& error) {
+      const bool taken = session.fs.stat(listing.name).kind != FileInfo::Kind::kMissing;
+      if (error.errorClass() != FsErrorClass::kAccess && !taken) return false;
+      const auto scratch = session.fs.scratchDirectory();
+      if (!scratch) return false;
+      walk.listingDirectory = *scratch;
+      return true;
+    }
+    try {
+      probe->close();
+    } catch (const FsError&) {
+    }
+    session.fs.remove(listing.name);
+  } catch (const FsError&) {
+    // The listing's own failure is the one to report.
+  }
+  return false;
+}
+
+// Makes a listing: in the current directory, else (when that takes none)
+// in the scratch directory, with the same command.
+std::unique_ptr<ListingReader> makeListing(Session& session, const ListingCommand& command, const Listing& listing,
+                                           int& count) {
+  try {
+    return runListing(session, command, listing, count);
+  } catch (const FsError&) {
+    if (!moveListingsToScratch(session, listing)) throw;
+  }
+  return runListing(session, command, listing, count);
+}
+
+void dropListing(Session& session, const Listing& listing) {
+  auto& reader = session.walk.*listing.reader;
+  if (!reader) return;
+  reader->close();
+  reader.reset();
+  session.fs.remove(session.walk.*listing.path);
+  session.fs.keepOnInterrupt(listing.interruptSlot);
 }
 
 // Takes the next line of a listing. A listing that cannot be read is given up
 // (closed, deleted, nothing left in it) before the failure goes on, so the
 // walk cannot come back to it.
-std::string takeLine(Session& session, std::unique_ptr<ListingReader>& listing, int& left, const char* name) {
+std::string takeLine(Session& session, const Listing& listing, int& left) {
+  auto& reader = session.walk.*listing.reader;
   try {
-    std::string line = listing->nextLine();
-    if (--left == 0) dropListing(session, listing, name);
+    std::string line = reader->nextLine();
+    if (--left == 0) dropListing(session, listing);
     return line;
   } catch (...) {
     left = 0;
-    listing.reset();
-    removeListing(session, name);
+    reader.reset();
+    removeListing(session, listing);
     throw;
   }
 }
@@ -96,9 +159,12 @@ Next walkFiles(Session& session) {
   walk.directoriesLeft = 0;
   if (hasWildcard(directoryPart)) {
     const std::string directory = directoryPart.substr(0, directoryPart.size() - 1);
-    const Command command{"DIR " + directory + "/AD/ON/B/S>" + kDirectoryListingName,
-                          directoryListingParts(directoryPart)};
-    walk.directoryListing = makeListing(session, command, kDirectoryListingName, walk.directoriesLeft);
+    const ListingCommand command = [&](const std::string& output) {
+      DirectoryListingCommand parts = directoryListingParts(directoryPart);
+      parts.output = output;
+      return Command{"DIR " + directory + "/AD/ON/B/S>" + output, std::move(parts)};
+    };
+    walk.directoryListing = makeListing(session, command, kDirectoryListing, walk.directoriesLeft);
     if (!walk.directoryListing) {
       session.outcome = result::kPathNotFound;
       return Next::kComplete;
@@ -111,13 +177,15 @@ Next nextDirectory(Session& session) {
   WalkState& walk = session.walk;
   std::string& directoryPart = session.file.directoryPart;
   if (walk.directoriesLeft > 0) {
-    directoryPart = takeLine(session, walk.directoryListing, walk.directoriesLeft, kDirectoryListingName) + "\\";
+    directoryPart = takeLine(session, kDirectoryListing, walk.directoriesLeft) + "\\";
   }
   walk.filesLeft = 0;
   if (hasWildcard(walk.fileNamePattern)) {
-    const Command command{"DIR " + directoryPart + walk.fileNamePattern + "/ON/B>" + kFileListingName,
-                          FileListingCommand{directoryPart, walk.fileNamePattern, kFileListingName}};
-    walk.fileListing = makeListing(session, command, kFileListingName, walk.filesLeft);
+    const ListingCommand command = [&](const std::string& output) {
+      return Command{"DIR " + directoryPart + walk.fileNamePattern + "/ON/B>" + output,
+                     FileListingCommand{directoryPart, walk.fileNamePattern, output}};
+    };
+    walk.fileListing = makeListing(session, command, kFileListing, walk.filesLeft);
     if (!walk.fileListing) return walk.directoriesLeft > 0 ? Next::kDirectory : Next::kComplete;
   }
   return Next::kFile;
@@ -127,7 +195,7 @@ void nextFile(Session& session) {
   WalkState& walk = session.walk;
   CurrentFile& file = session.file;
   if (walk.filesLeft > 0) {
-    file.listedName = takeLine(session, walk.fileListing, walk.filesLeft, kFileListingName);
+    file.listedName = takeLine(session, kFileListing, walk.filesLeft);
     file.fileNamePart = asciiUpperCased(file.listedName);
   } else {
     file.listedName.clear();
@@ -140,10 +208,9 @@ void abandonWalk(Session& session) {
   walk.filesLeft = walk.directoriesLeft = 0;
   // Both listings go even when the first cannot; the first failure is reported.
   std::exception_ptr failure;
-  for (auto [listing, name] : {std::pair{&walk.fileListing, kFileListingName},
-                               std::pair{&walk.directoryListing, kDirectoryListingName}}) {
+  for (const Listing* listing : {&kFileListing, &kDirectoryListing}) {
     try {
-      dropListing(session, *listing, name);
+      dropListing(session, *listing);
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }

@@ -1,6 +1,7 @@
 #include "driver/program.h"
 
 #include "base/cp437.h"
+#include "base/host_names.h"
 #include "driver/command_line.h"
 #include "driver/completion.h"
 #include "driver/dispatch.h"
@@ -13,13 +14,19 @@ namespace {
 
 // The arguments come in UTF-8; the program's names are CP437, like the names
 // the file system hands over, so "été.nes" finds the file it names.
-std::string joinArguments(const std::vector<std::string>& arguments) {
-  std::string tail;
+std::vector<std::string> programArguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> converted;
+  converted.reserve(arguments.size());
   for (const auto& argument : arguments) {
-    if (!tail.empty()) tail += ' ';
-    tail += utf8ToCp437(argument).value_or(argument);
+    if (const auto cp437 = utf8ToCp437(argument)) {
+      converted.push_back(*cp437);
+    } else {
+      // Kept as its bytes, as a host name is: it shows as its characters.
+      noteHostName(argument);
+      converted.push_back(argument);
+    }
   }
-  return tail;
+  return converted;
 }
 
 // Runs one step; a failure anywhere in it ends the current file.
@@ -78,7 +85,7 @@ int exitStatus(const Session& session) {
 
 int runProgram(Session& session, const std::vector<std::string>& arguments) {
   Console& console = session.console;
-  const std::vector<std::string> tokens = splitCommandTail(joinArguments(arguments), 2);
+  const std::vector<std::string> tokens = commandTokens(programArguments(arguments), 2);
   const SwitchAndPath chosen = chooseSwitchAndPath(tokens);
   session.options = parseSwitch(chosen.commandSwitch);
   console.clearScreen();

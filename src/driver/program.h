@@ -8,7 +8,7 @@
 
 namespace quarvo {
 
-// Runs the program for its arguments (joined into one command tail) and
+// Runs the program for its arguments (each one token, see commandTokens) and
 // returns the exit status: 0 when every file ended well, 2 when the run ended
 // in the usage pages, 1 otherwise.
 int runProgram(Session& session, const std::vector<std::string>& arguments);

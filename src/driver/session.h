@@ -27,6 +27,12 @@ struct WalkState {
   int filesLeft = 0;
   std::unique_ptr<ListingReader> directoryListing;
   std::unique_ptr<ListingReader> fileListing;
+  // Where the listings are written: "" for the current directory, else the
+  // file system's scratch directory once the current one took none.
+  std::string listingDirectory;
+  // Where each listing was made, for its deletion.
+  std::string directoryListingPath;
+  std::string fileListingPath;
 };
 
 struct Session {

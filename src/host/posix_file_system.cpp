@@ -432,6 +432,32 @@ void PosixFileSystem::removeOnInterrupt(int slot, const std::string& path) {
 
 void PosixFileSystem::keepOnInterrupt(int slot) { quarvo::keepOnInterrupt(slot); }
 
+// The program name of a host directory is its absolute path with every
+// component as the program sees it; a place whose name does not lead back
+// to the same directory (a wildcard or a colon in it, say) is not used.
+std::optional<std::string> PosixFileSystem::scratchDirectory() {
+  const auto programName = [this](const std::string& host) {
+    std::string name = "\\";
+    for (std::size_t start = 1; start < host.size();) {
+      const std::size_t slash = std::min(host.find('/', start), host.size());
+      if (slash > start) name += nameFromHost(host.substr(start, slash - start)) + "\\";
+      start = slash + 1;
+    }
+    struct stat made {}, found {};
+    try {
+      if (::stat(host.c_str(), &made) == 0 && ::stat(hostPath(name).c_str(), &found) == 0 &&
+          made.st_dev == found.st_dev && made.st_ino == found.st_ino) {
+        return name;
+      }
+    } catch (const FsError&) {
+    }
+    return std::string();
+  };
+  const std::string& host = scratch_.hostPath([&](const std::string& made) { return !programName(made).empty(); });
+  if (host.empty()) return std::nullopt;
+  return programName(host);
+}
+
 void PosixFileSystem::syncDirectoryOf(const std::string& path) {
   std::string host = hostPath(path);
   const auto slash = host.find_last_of('/');

@@ -27,6 +27,7 @@
 #include <map>
 
 #include "host/file_system.h"
+#include "host/scratch_directory.h"
 
 namespace quarvo {
 
@@ -53,6 +54,8 @@ class PosixFileSystem final : public FileSystem {
   void syncDirectoryOf(const std::string& path) override;
   void removeOnInterrupt(int slot, const std::string& path) override;
   void keepOnInterrupt(int slot) override;
+  // Under $TMPDIR or /tmp (see ScratchDirectory), named by its absolute path.
+  std::optional<std::string> scratchDirectory() override;
   std::vector<DirectoryEntry> list(const std::string& directory) override;
 
   // The host path that a program name stands for (its last component need
@@ -76,6 +79,7 @@ class PosixFileSystem final : public FileSystem {
   void refuseIfNotPlain(const std::string& host) const;
 
   Options options_;
+  ScratchDirectory scratch_;
   // The last entry that a look-up found by its exact name, with its lstat.
   mutable std::string foundHost_;
   mutable struct ::stat foundStat_ {};

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/interrupt_cleanup.h"
 #include "base/text.h"
 
 namespace quarvo {
@@ -43,7 +44,8 @@ std::string directoryOfPath(const std::string& path) {
   return "";
 }
 
-ReplacementFile::ReplacementFile(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {
+ReplacementFile::ReplacementFile(FileSystem& fs, std::string target)
+    : fs_(fs), target_(std::move(target)), interruptSlot_(interrupt_slot::kCopy) {
   const std::uint32_t permissions = replaceablePermissions(fs_, target_);
   // Replacing a leftover of that name would throw such a target away.
   if (isTemporaryName(target_)) throw FsError(FsErrorClass::kBadFileName, "the copy's own working name: " + target_);
@@ -52,13 +54,30 @@ ReplacementFile::ReplacementFile(FileSystem& fs, std::string target) : fs_(fs), 
 }
 
 ReplacementFile::ReplacementFile(FileSystem& fs, std::string target, std::string working, std::uint32_t permissions)
-    : fs_(fs), target_(std::move(target)), working_(std::move(working)) {
+    : fs_(fs), target_(std::move(target)), working_(std::move(working)), interruptSlot_(interrupt_slot::kRebuild) {
   createWorkingFile(permissions);
 }
 
+// Registered before it exists, so that no moment of its creation escapes the
+// table: a signal before that deletes nothing, or a leftover of the name.
 void ReplacementFile::createWorkingFile(std::uint32_t permissions) {
   if (fs_.stat(working_).kind == FileInfo::Kind::kRegular) fs_.remove(working_);
-  file_ = fs_.createExclusive(working_, permissions);
+  registerWorkingFile();
+  try {
+    file_ = fs_.createExclusive(working_, permissions);
+  } catch (...) {
+    fs_.keepOnInterrupt(interruptSlot_);
+    throw;
+  }
+}
+
+// A name that cannot be registered cannot be created either; the creation
+// says why.
+void ReplacementFile::registerWorkingFile() noexcept {
+  try {
+    fs_.removeOnInterrupt(interruptSlot_, working_);
+  } catch (...) {
+  }
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -73,6 +92,7 @@ ReplacementFile::~ReplacementFile() {
   } catch (...) {
     // An error is already on its way; the first one counts.
   }
+  fs_.keepOnInterrupt(interruptSlot_);
 }
 
 void ReplacementFile::finishWriting() {
@@ -82,10 +102,22 @@ void ReplacementFile::finishWriting() {
   written_ = true;
 }
 
+// The working file leaves the interrupt table and takes the target's name
+// as one step that no signal comes between: once it bears the target's name
+// a signal must not delete it, and until then one must.
 void ReplacementFile::commit() {
   finishWriting();
-  fs_.rename(working_, target_);
-  committed_ = true;
+  {
+    const InterruptsHeld held;
+    fs_.keepOnInterrupt(interruptSlot_);
+    try {
+      fs_.rename(working_, target_);
+    } catch (...) {
+      registerWorkingFile();
+      throw;
+    }
+    committed_ = true;
+  }
   fs_.syncDirectoryOf(target_);
 }
 

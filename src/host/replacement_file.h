@@ -2,7 +2,9 @@
 // New content for a file, written where it cannot hurt: a working file in
 // the same directory takes the bytes, is flushed, and only then is renamed
 // over the file. Until that rename the old file is untouched; a failure on
-// the way leaves no working file behind.
+// the way leaves no working file behind, and neither does a signal that ends
+// the program: the working file is in the interrupt table from before it is
+// created until the moment it takes the target's name.
 
 #include <memory>
 #include <string>
@@ -14,15 +16,16 @@ namespace quarvo {
 class ReplacementFile {
  public:
   // The checked form, for part files and copies: the working file is
-  // "~QUARV00.$$$" in the target's directory. An existing target must be a
+  // "~QUARV00.$$$" in the target's directory (interrupt slot kCopy). An existing target must be a
   // plain, writable file (its mode bits are carried over); a directory or a
   // read-only file is refused with the access error, a target of the
   // working name itself with the bad file name error.
   ReplacementFile(FileSystem& fs, std::string target);
   // Writes through the working file `working` (a file of that name that a
   // run cut short left behind is deleted first), created exclusively with
-  // `permissions`, and checks nothing of the target. Throws FsError when
-  // nothing can be created.
+  // `permissions`, and checks nothing of the target (interrupt slot
+  // kRebuild: the rewriter's form). Throws FsError when nothing can be
+  // created.
   ReplacementFile(FileSystem& fs, std::string target, std::string working, std::uint32_t permissions);
   // Closes and removes the working file unless commit() has run.
   ~ReplacementFile();
@@ -42,10 +45,12 @@ class ReplacementFile {
 
  private:
   void createWorkingFile(std::uint32_t permissions);
+  void registerWorkingFile() noexcept;
 
   FileSystem& fs_;
   std::string target_;
   std::string working_;
+  int interruptSlot_;
   std::unique_ptr<File> file_;
   bool written_ = false;
   bool committed_ = false;

@@ -34,9 +34,16 @@ class Join {
     return outcome_;
   }
 
-  // The made-up header, or a file of its name left by an earlier run, is removed.
+  // The made-up header, or a file of its name left by an earlier run, is
+  // removed; a signal that ends the program no longer needs to.
   void removeTemporaryHeader() {
-    if (fileExists(fs_, temporaryHeader_)) fs_.remove(temporaryHeader_);
+    try {
+      if (fileExists(fs_, temporaryHeader_)) fs_.remove(temporaryHeader_);
+    } catch (...) {
+      fs_.keepOnInterrupt(interrupt_slot::kMadeUpHeader);
+      throw;
+    }
+    fs_.keepOnInterrupt(interrupt_slot::kMadeUpHeader);
   }
 
  private:
@@ -133,8 +140,10 @@ class Join {
     return true;
   }
 
+  // In the interrupt table from before it exists until it is removed.
   void writeTemporaryHeader(const HeaderBytes& bytes) {
     removeTemporaryHeader();
+    fs_.removeOnInterrupt(interrupt_slot::kMadeUpHeader, temporaryHeader_);
     auto file = fs_.createExclusive(temporaryHeader_);
     file->writeAt(0, bytes.data(), bytes.size());
     file->close();

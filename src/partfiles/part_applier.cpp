@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+
 #include "partfiles/part_copy.h"
 #include "partfiles/part_files.h"
 #include "repair/rewriter.h"
@@ -26,6 +29,20 @@ bool bothPresent(const CommandContext& context, const std::string& base, const A
   } else {
     return true;
   }
+  return false;
+}
+
+// A header part must begin as every header does: the signature. Anything
+// else laid over the image would leave it without one, and in place, with no
+// backup to go back to. Bytes missing after the signature are zeros.
+bool isHeaderPart(const CommandContext& context, const std::string& base) {
+  const std::string partPath = context.file.pathInDirectory(base + kHeaderPart.extension);
+  RomImage part(context.fs.openForReading(partPath), partPath);
+  std::array<std::uint8_t, kInesSignature.size()> start{};
+  part.read(0, start);
+  part.close();
+  if (std::equal(start.begin(), start.end(), kInesSignature.begin())) return true;
+  context.console().printLine(base + kHeaderPart.extension + " holds no valid header!");
   return false;
 }
 
@@ -64,7 +81,7 @@ Outcome applyPartFiles(const CommandContext& context) {
   const std::string base = partBase(context.file.fileNamePart);
   const PartSelection& parts = context.options.parts;
   if (parts.header) {
-    if (!bothPresent(context, base, kHeaderPart)) return result::kAborted;
+    if (!bothPresent(context, base, kHeaderPart) || !isHeaderPart(context, base)) return result::kAborted;
     overlay(context, base, kHeaderPart);
   }
   if (parts.trainer) {

@@ -3,7 +3,7 @@
 namespace quarvo {
 
 std::string partBase(std::string_view fileName) {
-  const std::size_t dot = fileName.find('.');
+  const std::size_t dot = fileName.rfind('.');
   return dot == std::string_view::npos ? std::string() : std::string(fileName.substr(0, dot + 1));
 }
 

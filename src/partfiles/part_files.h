@@ -10,7 +10,10 @@
 
 namespace quarvo {
 
-// The file name up to and including its first "."; "" when it has none.
+// The file name up to and including its last ".", as the backup name takes
+// it: "SUPER MARIO BROS. 3 (U).NES" -> "SUPER MARIO BROS. 3 (U).", so two
+// games whose names share their start never share their parts. "" when the
+// name has no dot.
 std::string partBase(std::string_view fileName);
 
 // Writes the selected part files of the open image (header decoded).

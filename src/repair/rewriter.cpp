@@ -93,10 +93,21 @@ void removeQuietly(FileSystem& fs, const std::string& path) noexcept {
 // second name of the old file, so the image's name stays in place until the
 // rebuilt file is renamed over it. Returns false when the old file had to be
 // moved away instead (no hard links), which leaves the image's name missing.
+// The second name is in the interrupt table while it may exist: deleting it
+// never costs a byte, as it is one more name of the old file.
 bool makeBackup(FileSystem& fs, const CurrentFile& file, const std::string& image, const std::string& backup) {
   const std::string link = file.pathInDirectory(kBackupLinkName);
   removeQuietly(fs, link);
-  if (!fs.link(image, link)) {
+  fs.removeOnInterrupt(interrupt_slot::kBackupLink, link);
+  bool linked = false;
+  try {
+    linked = fs.link(image, link);
+  } catch (...) {
+    fs.keepOnInterrupt(interrupt_slot::kBackupLink);
+    throw;
+  }
+  if (!linked) {
+    fs.keepOnInterrupt(interrupt_slot::kBackupLink);
     fs.rename(image, backup);
     return false;
   }
@@ -104,10 +115,12 @@ bool makeBackup(FileSystem& fs, const CurrentFile& file, const std::string& imag
     fs.rename(link, backup);
   } catch (...) {
     removeQuietly(fs, link);
+    fs.keepOnInterrupt(interrupt_slot::kBackupLink);
     throw;
   }
   // A backup that already was another name of the image leaves the link behind.
   removeQuietly(fs, link);
+  fs.keepOnInterrupt(interrupt_slot::kBackupLink);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/cp437.h"
 #include "base/number_text.h"
 #include "image/mapper_catalogue.h"
 
@@ -10,6 +11,8 @@ namespace quarvo {
 namespace {
 
 constexpr char kCursorUp[] = {static_cast<char>(ScreenModel::kCursorUp), '\0'};
+constexpr std::string_view kFileLineLabel = "Filename: ";
+constexpr std::size_t kScreenColumns = ScreenModel::kCols;
 
 // Blanks `width` columns of the cursor's row and goes back to its start.
 void blankRow(Console& console, int width) {
@@ -142,10 +145,34 @@ constexpr int kFourDigitPageLineWidth = 33;
 
 }  // namespace
 
+std::string nameWithin(std::string_view name, std::size_t width) {
+  if (name.size() <= width) return std::string(name);
+  if (width <= kShortenedMark.size()) return std::string(kShortenedMark.substr(0, width));
+  const std::size_t kept = width - kShortenedMark.size();
+  // Half for the start, half for the end; the end grows to hold the whole
+  // extension as long as a quarter is left for the start.
+  const std::size_t dot = name.rfind('.');
+  const std::size_t extension = dot == std::string_view::npos ? 0 : name.size() - dot;
+  std::size_t tail = kept - kept / 2;
+  if (extension > tail && extension <= kept - kept / 4) tail = extension;
+  std::size_t head = kept - tail;
+  // A name that is UTF-8 (one whose characters CP437 lacks keeps its bytes)
+  // is not cut inside a character: the cut moves to the character's start,
+  // which only makes the part shorter.
+  if (isValidUtf8(name)) {
+    const auto continuation = [&](std::size_t at) { return (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80; };
+    while (head > 0 && continuation(head)) --head;
+    while (tail > 0 && continuation(name.size() - tail)) --tail;
+  }
+  return std::string(name.substr(0, head)) + std::string(kShortenedMark) +
+         std::string(name.substr(name.size() - tail));
+}
+
 void showFileLine(Console& console, std::string_view fileName, std::uint64_t length) {
-  console.print("Filename: ");
-  console.print(fileName);
-  console.printLine(" (" + std::to_string(length) + " Bytes in size)");
+  const std::string size = " (" + std::to_string(length) + " Bytes in size)";
+  console.print(kFileLineLabel);
+  console.print(nameWithin(fileName, kScreenColumns - kFileLineLabel.size() - size.size()));
+  console.printLine(size);
   console.printLine();
 }
 

@@ -14,8 +14,18 @@
 
 namespace quarvo {
 
-// "Filename: NAME (LENGTH Bytes in size)", then an empty line.
+// "Filename: NAME (LENGTH Bytes in size)", then an empty line. The line
+// always fits one row: a name too long for it is shortened in its middle
+// (nameWithin), so the rows below stay where the editor expects them.
 void showFileLine(Console& console, std::string_view fileName, std::uint64_t length);
+
+// The mark that stands for the middle of a shortened name: three dots, which
+// every terminal and code page 437 can show.
+inline constexpr std::string_view kShortenedMark = "...";
+
+// The name as it fits `width` columns: unchanged when it does, else its start,
+// the mark and its end, the extension kept whole when that leaves room.
+std::string nameWithin(std::string_view name, std::size_t width);
 // "16kB ROM pages   : N (KkB)" over a row blanked for 30 columns. The pages
 // are those of the format's layout; a NES 2.0 size that is no whole number
 // of pages shows as "B bytes" (with its kB when they are whole), and a NES

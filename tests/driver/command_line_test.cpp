@@ -181,5 +181,78 @@ TEST_F(OneFileRun, OtherCommandsShowNoHeaderOfTheirOwn) {
   }
 }
 
+// Each argument is one token, as the shell passed it: a quoted name keeps its
+// blanks, wherever the switch stands, and in the directories of the path too.
+TEST(ArgumentTokens, AQuotedNameWithBlanksIsOneToken) {
+  TempDir dir;
+  dir.write("Super Mario Bros. 3 (U).nes", makeImage({.prgPages = 1}));
+  dir.write("SUPER.NES", makeImage({.prgPages = 2}));
+  dir.write("My Roms/Top Gun (U).nes", makeImage({.prgPages = 3}));
+  const struct {
+    std::vector<std::string> arguments;
+    const char* fileLine;
+  } cases[] = {
+      {{"-c:eq", "Super Mario Bros. 3 (U).nes"}, "Filename: SUPER MARIO BROS. 3 (U).NES (24592 Bytes in size)"},
+      {{"Super Mario Bros. 3 (U).nes", "-c:eq"}, "Filename: SUPER MARIO BROS. 3 (U).NES (24592 Bytes in size)"},
+      {{"-c:eq", "  Super Mario Bros. 3 (U).nes\t"}, "Filename: SUPER MARIO BROS. 3 (U).NES (24592 Bytes in size)"},
+      {{"-c:eq", "my roms/top gun (u)"}, "Filename: TOP GUN (U).NES (57360 Bytes in size)"},
+      {{"-c:eq", "My Roms\\Top Gun (U).nes"}, "Filename: TOP GUN (U).NES (57360 Bytes in size)"},
+      // A third argument is ignored, blanks and all.
+      {{"-c:eq", "super", "Super Mario Bros. 3 (U).nes"}, "Filename: SUPER.NES (40976 Bytes in size)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    QuarvoRun run(dir.path());
+    EXPECT_EQ(0, run.run(c.arguments)) << run.transcript();
+    EXPECT_EQ(c.fileLine, run.row(3));
+    EXPECT_EQ(0u, run.row(5).rfind("16kB ROM pages   : ", 0)) << run.row(5);
+  }
+}
+
+// Arguments that are empty or only blanks are no tokens: what follows them
+// takes their place.
+TEST(ArgumentTokens, EmptyAndBlankArgumentsAreSkipped) {
+  TempDir dir;
+  dir.write("GAME.NES", makeImage({.prgPages = 1}));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"", "-c:eq", "game"}, {"-c:eq", "", "game"}, {"  ", "game", "\t", "-c:eq"},
+        {"-c:eq", " ", "\t \t", "game"}}) {
+    QuarvoRun run(dir.path());
+    EXPECT_EQ(0, run.run(arguments));
+    EXPECT_EQ(kCurrentGame, run.row(3));
+  }
+  QuarvoRun blanksOnly(dir.path());
+  EXPECT_EQ(2, blanksOnly.run({"", " ", "\t"})) << "no tokens at all: the usage pages";
+  EXPECT_EQ("Subcommands:", blanksOnly.row(3));
+}
+
+// A name with blanks is its own token even where it was once cut: before, the
+// arguments were joined and split again, and "-s" with this name looked for
+// SUPER.NES.
+TEST(ArgumentTokens, TheNameIsNotCutAtItsFirstBlank) {
+  TempDir dir;
+  dir.write("Super Mario Bros. 3 (U).nes", makeImage({.prgPages = 1, .chrPages = 1}));
+  QuarvoRun run(dir.path());
+  EXPECT_EQ(0, run.run({"-s", "Super Mario Bros. 3 (U).nes"})) << run.transcript();
+  EXPECT_EQ("SUPER MARIO BROS. 3 (U).NES succesfully split!", run.row(3));
+  EXPECT_EQ(std::string::npos, run.transcript().find("File not found"));
+}
+
+// A CR or NUL inside an argument ends the command line there, as the command
+// tail always ended: what follows, in it or in later arguments, is not read.
+TEST(ArgumentTokens, ACarriageReturnOrNulEndsTheCommandLine) {
+  TempDir dir;
+  dir.write("GAME.NES", makeImage({.prgPages = 1}));
+  const std::string nul("game\0other", 10);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-c:eq", "game\rother"}, {"-c:eq", nul}, {"game", "-c:eq\r", "other"}}) {
+    QuarvoRun run(dir.path());
+    EXPECT_EQ(0, run.run(arguments));
+    EXPECT_EQ(kCurrentGame, run.row(3));
+  }
+  QuarvoRun cut(dir.path());
+  EXPECT_EQ(2, cut.run({"-c\r", "game"})) << "the switch alone is left: the usage pages";
+}
+
 }  // namespace
 }  // namespace quarvo::testing

@@ -24,13 +24,16 @@ struct ApplyCase {
 };
 
 const Bytes kHeader = {'N', 'E', 'S', 0x1A, 9, 9, 0x10, 0x20, 1, 2, 3, 4, 5, 6, 7, 8};
+// A header part begins with the signature; the bytes after it are anything.
+const Bytes kSignature = {'N', 'E', 'S', 0x1A};
 
 const ApplyCase kInPlaceCases[] = {
     // The length stays, even though the new header describes another size.
     {"a whole header", "-jh", "GAME.HDR", kHeader, 0, kHeader, "GAME.HDR successfully applied to GAME.NES!"},
-    {"a short header ends in zeros", "-jh", "GAME.HDR", pattern(10, 1), 0,
-     concat({pattern(10, 1), Bytes(6, 0)}), "GAME.HDR successfully applied to GAME.NES!"},
-    {"a long header gives its first 16 bytes", "-j:h", "GAME.HDR", pattern(40, 2), 0, pattern(16, 2),
+    {"a short header ends in zeros", "-jh", "GAME.HDR", concat({kSignature, pattern(6, 1)}), 0,
+     concat({kSignature, pattern(6, 1), Bytes(6, 0)}), "GAME.HDR successfully applied to GAME.NES!"},
+    {"a long header gives its first 16 bytes", "-j:h", "GAME.HDR", concat({kSignature, pattern(36, 2)}), 0,
+     concat({kSignature, pattern(12, 2)}),
      "GAME.HDR successfully applied to GAME.NES!"},
     {"a trainer over a trainer", "-jt", "GAME.TRN", pattern(512, 3), 16, pattern(512, 3),
      "GAME.TRN successfully applied to GAME.NES!"},
@@ -122,7 +125,10 @@ TEST(Apply, MissingFilesStopTheApply) {
     TempDir dir;
     const Bytes image = makeImage({.prgPages = 1, .chrPages = 0});
     const Bytes part = pattern(512, 9);
-    for (const char* name : c.files) dir.write(name, std::string(name) == "GAME.NES" ? image : part);
+    for (const char* name : c.files) {
+      const std::string file = name;
+      dir.write(file, file == "GAME.NES" ? image : file == "GAME.HDR" ? concat({kSignature, part}) : part);
+    }
     QuarvoRun run(dir.path());
     EXPECT_EQ(1, run.run({c.commandSwitch, "GAME"}));
     std::string expected;
@@ -150,6 +156,67 @@ TEST(Apply, OtherPartLettersDoNothing) {
     // The title line and nothing else.
     EXPECT_EQ(1, std::count(run.transcript().begin(), run.transcript().end(), '\n')) << run.transcript();
   }
+}
+
+// An apply takes the header part under the name up to its last dot.
+TEST(Apply, ANameWithSeveralDotsTakesItsOwnPart) {
+  TempDir dir;
+  const Bytes image = makeImage({.prgPages = 1, .chrPages = 1});
+  dir.write("Super Mario Bros. 3 (U).nes", image);
+  dir.write("SUPER MARIO BROS.HDR", concat({kSignature, pattern(12, 3)}));
+  dir.write("SUPER MARIO BROS. 3 (U).HDR", kHeader);
+  QuarvoRun run(dir.path());
+  EXPECT_EQ(0, run.run({"-jh", "Super Mario Bros. 3 (U).nes"})) << run.transcript();
+  EXPECT_EQ(overlaid(image, 0, kHeader), dir.read("Super Mario Bros. 3 (U).nes"));
+  EXPECT_EQ(1, countLines(run.transcript(),
+                          "SUPER MARIO BROS. 3 (U).HDR successfully applied to SUPER MARIO BROS. 3 (U).NES!"));
+}
+
+// A header part that does not begin with the signature is no header: laid
+// over the image it would leave the image without one, with no backup to go
+// back to. It is refused in one line, and nothing is written.
+TEST(Apply, AHeaderPartWithoutTheSignatureIsRefused) {
+  const struct {
+    const char* label;
+    Bytes part;
+  } cases[] = {
+      {"two bytes", {'X', 'Y'}},
+      {"three bytes of the signature", {'N', 'E', 'S'}},
+      {"a signature with the wrong fourth byte", {'N', 'E', 'S', 0x1B, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"sixteen bytes of something else", pattern(16, 7)},
+      {"an empty part counts as missing", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const char* commandSwitch : {"-jh", "-jht", "-j:th"}) {
+      SCOPED_TRACE(commandSwitch);
+      TempDir dir;
+      const Bytes image = makeImage({.prgPages = 1, .chrPages = 1});
+      dir.write("GAME.NES", image);
+      dir.write("GAME.HDR", c.part);
+      dir.write("GAME.TRN", pattern(512, 8));
+      QuarvoRun run(dir.path());
+      EXPECT_EQ(1, run.run({commandSwitch, "GAME"}));
+      const std::string refusal = c.part.empty() ? "GAME.HDR not found!" : "GAME.HDR holds no valid header!";
+      EXPECT_NE(std::string::npos, run.transcript().find(refusal + "\nProgram aborted.\n")) << run.transcript();
+      EXPECT_EQ(image, dir.read("GAME.NES"));
+      EXPECT_EQ(std::string::npos, run.transcript().find("successfully applied")) << "nor the trainer";
+      std::vector<std::string> expected = {"GAME.NES", "GAME.TRN"};
+      if (!c.part.empty()) expected.insert(expected.begin(), "GAME.HDR");
+      EXPECT_EQ(expected, dir.names()) << "no backup, no working file";
+    }
+  }
+}
+
+// The signature and less than a whole header: the rest is zeros, as ever.
+TEST(Apply, AShortHeaderPartWithTheSignatureEndsInZeros) {
+  TempDir dir;
+  const Bytes image = makeImage({.prgPages = 1, .chrPages = 1, .mapper = 0x11});
+  dir.write("GAME.NES", image);
+  dir.write("GAME.HDR", kSignature);
+  QuarvoRun run(dir.path());
+  EXPECT_EQ(0, run.run({"-jh", "GAME"}));
+  EXPECT_EQ(overlaid(image, 0, concat({kSignature, Bytes(12, 0)})), dir.read("GAME.NES"));
 }
 
 }  // namespace

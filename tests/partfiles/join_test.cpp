@@ -322,5 +322,43 @@ TEST(Join, SplitThenJoinGivesBackTheImage) {
   }
 }
 
+// A join looks for the parts under the name up to its last dot, and builds
+// each game from its own parts though another's share the first dot.
+TEST(Join, NamesWithSeveralDotsTakeTheirOwnParts) {
+  TempDir dir;
+  const Bytes first = concat({header(1, 1), kPrg1, kChr1});
+  const Bytes third = concat({header(2, 0, true), kTrn, kPrg2, kFtr});
+  writeParts(dir, {{"SUPER MARIO BROS. (W).HDR", header(1, 1)},
+                   {"SUPER MARIO BROS. (W).PRG", kPrg1},
+                   {"SUPER MARIO BROS. (W).CHR", kChr1},
+                   {"SUPER MARIO BROS. 3 (U).HDR", header(2, 0, true)},
+                   {"SUPER MARIO BROS. 3 (U).TRN", kTrn},
+                   {"SUPER MARIO BROS. 3 (U).PRG", kPrg2},
+                   {"SUPER MARIO BROS. 3 (U).FTR", kFtr}});
+  QuarvoRun runThird(dir.path());
+  EXPECT_EQ(0, runThird.run({"-j", "Super Mario Bros. 3 (U).nes"})) << runThird.transcript();
+  EXPECT_EQ(third, dir.read("SUPER MARIO BROS. 3 (U).NES"));
+  EXPECT_EQ((std::vector<std::string>{"COPY /B SUPER MARIO BROS. 3 (U).HDR+SUPER MARIO BROS. 3 (U).TRN+"
+                                      "SUPER MARIO BROS. 3 (U).PRG+SUPER MARIO BROS. 3 (U).FTR "
+                                      "SUPER MARIO BROS. 3 (U).NES > NUL"}),
+            runThird.commands());
+  EXPECT_EQ(1, countLines(runThird.transcript(), "SUPER MARIO BROS. 3 (U).NES succesfully created!"));
+  QuarvoRun runFirst(dir.path());
+  EXPECT_EQ(0, runFirst.run({"-j", "Super Mario Bros. (W).nes"})) << runFirst.transcript();
+  EXPECT_EQ(first, dir.read("SUPER MARIO BROS. (W).NES"));
+}
+
+// Split, then join, of a name with several dots gives the image back.
+TEST(Join, SplitThenJoinOfANameWithSeveralDots) {
+  TempDir dir;
+  const Bytes image = makeImage({.prgPages = 2, .chrPages = 1, .trainer = true, .footer = pattern(9, 4)});
+  dir.write("Zelda II - The Adventure of Link (U) v1.1.nes", image);
+  EXPECT_EQ(0, QuarvoRun(dir.path()).run({"-s", "Zelda II - The Adventure of Link (U) v1.1.nes"}));
+  EXPECT_TRUE(dir.exists("ZELDA II - THE ADVENTURE OF LINK (U) V1.1.PRG"));
+  std::filesystem::remove(dir / "Zelda II - The Adventure of Link (U) v1.1.nes");
+  EXPECT_EQ(0, QuarvoRun(dir.path()).run({"-j", "Zelda II - The Adventure of Link (U) v1.1.nes"}));
+  EXPECT_EQ(image, dir.read("ZELDA II - THE ADVENTURE OF LINK (U) V1.1.NES"));
+}
+
 }  // namespace
 }  // namespace quarvo::testing

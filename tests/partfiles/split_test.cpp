@@ -190,5 +190,32 @@ TEST(Split, ReadOnlyPartIsNotReplaced) {
   EXPECT_EQ(1, countLines(run.transcript(), "Program aborted abnormally!"));
 }
 
+// Parts are named by the name up to its last dot, so two games whose names
+// share their start up to a first dot keep parts of their own: the second
+// split asks nothing and changes nothing of the first one's.
+TEST(Split, NamesWithSeveralDotsKeepEverythingUpToTheLastDot) {
+  TempDir dir;
+  const Bytes first = makeImage({.prgPages = 1, .chrPages = 1, .footer = pattern(30, 1)});
+  const Bytes third = makeImage({.prgPages = 2, .chrPages = 1, .footer = pattern(40, 2)});
+  dir.write("Super Mario Bros. (W).nes", first);
+  dir.write("Super Mario Bros. 3 (U).nes", third);
+  QuarvoRun runFirst(dir.path());
+  EXPECT_EQ(0, runFirst.run({"-s", "Super Mario Bros. (W).nes"})) << runFirst.transcript();
+  QuarvoRun runThird(dir.path());
+  EXPECT_EQ(0, runThird.run({"-s", "Super Mario Bros. 3 (U).nes"})) << runThird.transcript();
+  EXPECT_EQ(std::string::npos, runThird.transcript().find("Overwrite")) << runThird.transcript();
+  const std::vector<std::string> expected = {
+      "SUPER MARIO BROS. (W).CHR",   "SUPER MARIO BROS. (W).FTR",   "SUPER MARIO BROS. (W).HDR",
+      "SUPER MARIO BROS. (W).PRG",   "SUPER MARIO BROS. 3 (U).CHR", "SUPER MARIO BROS. 3 (U).FTR",
+      "SUPER MARIO BROS. 3 (U).HDR", "SUPER MARIO BROS. 3 (U).PRG", "Super Mario Bros. (W).nes",
+      "Super Mario Bros. 3 (U).nes"};
+  EXPECT_EQ(expected, dir.names());
+  EXPECT_EQ(slice(first, 0, 16), dir.read("SUPER MARIO BROS. (W).HDR"));
+  EXPECT_EQ(slice(first, 16, 16384), dir.read("SUPER MARIO BROS. (W).PRG"));
+  EXPECT_EQ(slice(third, 0, 16), dir.read("SUPER MARIO BROS. 3 (U).HDR"));
+  EXPECT_EQ(slice(third, 16, 32768), dir.read("SUPER MARIO BROS. 3 (U).PRG"));
+  EXPECT_EQ(slice(third, 16 + 32768 + 8192, 40), dir.read("SUPER MARIO BROS. 3 (U).FTR"));
+}
+
 }  // namespace
 }  // namespace quarvo::testing
