@@ -68,8 +68,9 @@ class MemoryFileSystem final : public FileSystem {
   // Reads and writes of a file's bytes are not logged (they come in blocks),
   // but failOn() sees them as "read P" and "write P".
   const std::vector<std::string>& log() const { return log_; }
-  // Only the lines that changed the names: "create", "open ... (new)",
-  // "remove", "rename", "link".
+  // Only the lines of operations that ask to change the names ("create",
+  // "open ... (new)", "remove", "rename", "link"), whether or not they did:
+  // one that failed, or a link without hard links, is there as well.
   std::vector<std::string> changes() const;
   void clearLog() { log_.clear(); }
 
