@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/image_builder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,9 +56,9 @@ Bytes patterned(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
+// The 16 header bytes of an image of mapper 1 with these pages.
 Bytes header(int prgPages, int chrPages, bool trainer) {
-  return {'N', 'E', 'S', 0x1A, static_cast<std::uint8_t>(prgPages), static_cast<std::uint8_t>(chrPages),
-          static_cast<std::uint8_t>(0x10 | (trainer ? 4 : 0)), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  return quarvo::testing::ImageBuilder().pages(prgPages, chrPages).trainer(trainer).mapper(1).header();
 }
 
 Bytes concat(const std::vector<const Bytes*>& pieces) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "support/image_builder.h"
 #include "support/quarvo_run.h"
 
 namespace quarvo::testing {
@@ -14,9 +15,10 @@ namespace {
 constexpr std::size_t kPrgHalf = 8192;  // half a ROM page
 constexpr std::size_t kChrHalf = 4096;  // half a VROM page
 
-// An image spelled in half pages: each letter of `prg` is 8 KiB, each letter of
-// `chr` 4 KiB (blanks are only for reading). Equal letters are equal bytes,
-// different letters differ in every byte, and no byte is 0 except in a '0'.
+// An image spelled in half pages (ImageBuilder::spellPages): each letter of
+// `prg` is 8 KiB, each letter of `chr` 4 KiB (blanks are only for reading).
+// Equal letters are equal bytes, different letters differ in every byte, and
+// no byte is 0 except in a '0'.
 struct Spelling {
   std::string prg;
   std::string chr;
@@ -24,33 +26,12 @@ struct Spelling {
   Bytes footer;
 };
 
-std::string letters(const std::string& spelled) {
-  std::string out;
-  for (char c : spelled) {
-    if (c != ' ') out.push_back(c);
-  }
-  return out;
+// Mapper 19 (bytes 6 and 7: 0x31, 0x10), vertical mirroring.
+ImageBuilder spelled(const Spelling& s) {
+  return ImageBuilder().mapper(0x13).flags6(0x01).trainer(s.trainer).spellPages(s.prg, s.chr).footer(s.footer);
 }
 
-void appendHalf(Bytes& image, char letter, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    image.push_back(letter == '0' ? 0 : static_cast<std::uint8_t>(1 + (letter * 41 + i * 7 + (i >> 8)) % 255));
-  }
-}
-
-Bytes spell(const Spelling& s) {
-  const std::string prg = letters(s.prg);
-  const std::string chr = letters(s.chr);
-  Bytes image = {'N', 'E', 'S', 0x1A, static_cast<std::uint8_t>(prg.size() / 2),
-                 static_cast<std::uint8_t>(chr.size() / 2),
-                 static_cast<std::uint8_t>(0x31 | (s.trainer ? 4 : 0)),  // mapper 3, vertical mirroring
-                 0x10, 0, 0, 0, 0, 0, 0, 0, 0};
-  if (s.trainer) appendHalf(image, 'T', 512);
-  for (char c : prg) appendHalf(image, c, kPrgHalf);
-  for (char c : chr) appendHalf(image, c, kChrHalf);
-  image.insert(image.end(), s.footer.begin(), s.footer.end());
-  return image;
-}
+Bytes spell(const Spelling& s) { return spelled(s).build(); }
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -218,8 +199,9 @@ class DuplicateDamage : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(DuplicateDamage, OneChangedByteEndsTheMatch) {
   const DamageCase& c = GetParam();
   TempDir dir;
-  Bytes image = spell(c.image);
-  for (std::size_t offset : c.damagedOffsets) image[16 + offset] ^= 0x80;
+  ImageBuilder damaged = spelled(c.image);
+  for (std::size_t offset : c.damagedOffsets) damaged.flipBits(16 + offset, 0x80);
+  const Bytes image = damaged.build();
   dir.write("GAME.NES", image);
   QuarvoRun run(dir.path());
   run.run({"-d:q", "GAME"});
@@ -287,8 +269,7 @@ TEST(DuplicatePages, MissingBytesCompareAsZeros) {
   // Two ROM pages, the second cut off after its first half, and two VROM
   // pages wholly missing: what is missing reads as zeros on both sides.
   TempDir dir;
-  Bytes image = spell({"X0 X0", "AB AB"});
-  image.resize(16 + 3 * kPrgHalf);
+  const Bytes image = spelled({"X0 X0", "AB AB"}).cutTo(16 + 3 * kPrgHalf).build();
   dir.write("GAME.NES", image);
   QuarvoRun run(dir.path());
   run.run({"-d:a", "GAME"});
@@ -301,8 +282,7 @@ TEST(DuplicatePages, MissingBytesCompareAsZeros) {
 
 TEST(DuplicatePages, MissingByteDiffersFromAByteThatIsNotZero) {
   TempDir dir;
-  Bytes image = spell({"XY XY", ""});
-  image.pop_back();
+  const Bytes image = spelled({"XY XY", ""}).cutShort(1).build();
   dir.write("GAME.NES", image);
   QuarvoRun run(dir.path());
   run.run({"-d:a", "GAME"});

@@ -11,15 +11,13 @@
 
 #include "faults/fault_walk.h"
 #include "support/byte_pieces.h"
+#include "support/image_builder.h"
 
 namespace quarvo::testing {
 namespace {
 
-Bytes header(int prgPages, int chrPages) {
-  return {'N', 'E', 'S', 0x1A, std::uint8_t(prgPages), std::uint8_t(chrPages), 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-}
-
-// An image whose PRG halves repeat, and what cutting them down makes of it.
+// An image of mapper 1 whose PRG halves repeat, and what cutting them down
+// makes of it.
 struct CutImage {
   Bytes before;
   Bytes after;
@@ -29,8 +27,8 @@ CutImage cutImage(int halfPages, int chrPages, std::size_t footerSize) {
   const Bytes half = pattern(std::size_t(halfPages) * 16384, 1);
   const Bytes chr = pattern(std::size_t(chrPages) * 8192, 2);
   const Bytes footer = pattern(footerSize, 3);
-  return {concat({header(2 * halfPages, chrPages), half, half, chr, footer}),
-          concat({header(halfPages, chrPages), half, chr, footer})};
+  return {ImageBuilder().mapper(1).prg(concat({half, half})).chr(chr).footer(footer).build(),
+          ImageBuilder().mapper(1).prg(half).chr(chr).footer(footer).build()};
 }
 
 TEST(DiskFull, EveryFillingPointOfARebuildLeavesTheImageWhole) {

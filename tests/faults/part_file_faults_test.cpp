@@ -10,17 +10,20 @@
 
 #include "faults/fault_walk.h"
 #include "support/byte_pieces.h"
+#include "support/image_builder.h"
 
 namespace quarvo::testing {
 namespace {
 
-// The pieces of an image with a trainer, 2 PRG pages, a CHR page and a footer.
-const Bytes kHeader = {'N', 'E', 'S', 0x1A, 2, 1, 0x15, 0x20, 0, 0, 0, 0, 0, 0, 0, 0};
+// The pieces of an image of mapper 33 with vertical mirroring, a trainer, 2
+// PRG pages, a CHR page and a footer.
 const Bytes kTrainer = pattern(512, 1);
 const Bytes kPrg = pattern(2 * 16384, 2);
 const Bytes kChr = pattern(8192, 3);
 const Bytes kFooter = pattern(200, 4);
-const Bytes kImage = concat({kHeader, kTrainer, kPrg, kChr, kFooter});
+const ImageBuilder kBuilt = ImageBuilder().mapper(0x21).flags6(0x01).trainer(kTrainer).prg(kPrg).chr(kChr).footer(kFooter);
+const Bytes kHeader = kBuilt.header();
+const Bytes kImage = kBuilt.build();
 // What stood under a name before the run.
 const Bytes kEarlier = pattern(999, 5);
 
@@ -180,9 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, JoinFaults, ::testing::ValuesIn(kJoins), [](con
 // ---- Apply a trainer -----------------------------------------------------
 
 // An image without a trainer gets room for one, then the .TRN bytes.
-const Bytes kPlainHeader = {'N', 'E', 'S', 0x1A, 2, 1, 0x11, 0x20, 0, 0, 0, 0, 0, 0, 0, 0};
+const Bytes kPlainImage = ImageBuilder().mapper(0x21).flags6(0x01).prg(kPrg).chr(kChr).footer(kFooter).build();
 const Bytes kWithTrainerHeader = {'N', 'E', 'S', 0x1A, 2, 1, 0x15, 0x20, 0, 0, 0, 0, 0, 0, 0, 0};
-const Bytes kPlainImage = concat({kPlainHeader, kPrg, kChr, kFooter});
 const Bytes kAppliedImage = concat({kWithTrainerHeader, kTrainer, kPrg, kChr, kFooter});
 
 // The rebuilt layout whatever its trainer bytes hold: the state between the

@@ -8,26 +8,28 @@
 
 #include "faults/fault_walk.h"
 #include "support/byte_pieces.h"
+#include "support/image_builder.h"
 
 namespace quarvo::testing {
 namespace {
 
 constexpr char kTemporary[] = "~QUARVO.$$$";
 
-Bytes header(int prgPages, int chrPages) { return {'N', 'E', 'S', 0x1A, std::uint8_t(prgPages), std::uint8_t(chrPages), 0x21, 0x10, 0, 0, 0, 0, 0, 0, 0, 0}; }
-
 const Bytes kPrgPage = pattern(16384, 1);
 const Bytes kChrPage = pattern(8192, 2);
 const Bytes kFooter = pattern(300, 3);
 const Bytes kEarlierBackup = pattern(1000, 4);
 
+// Mapper 18, vertical mirroring; the PRG pages as given, then the CHR page.
+ImageBuilder imageWith(const Bytes& prg) { return ImageBuilder().mapper(0x12).flags6(0x01).prg(prg).chr(kChrPage); }
+
 // An image whose two PRG pages are the same, and what the duplicate cut makes
 // of it: one PRG page, the CHR page and the footer moved up behind it.
-const Bytes kDuplicated = concat({header(2, 1), kPrgPage, kPrgPage, kChrPage, kFooter});
-const Bytes kCut = concat({header(1, 1), kPrgPage, kChrPage, kFooter});
+const Bytes kDuplicated = imageWith(concat({kPrgPage, kPrgPage})).footer(kFooter).build();
+const Bytes kCut = imageWith(kPrgPage).footer(kFooter).build();
 // An image with a footer, and the same without it.
-const Bytes kWithFooter = concat({header(1, 1), kPrgPage, kChrPage, kFooter});
-const Bytes kTruncated = concat({header(1, 1), kPrgPage, kChrPage});
+const Bytes kWithFooter = imageWith(kPrgPage).footer(kFooter).build();
+const Bytes kTruncated = imageWith(kPrgPage).build();
 
 struct RebuildCase {
   const char* label;

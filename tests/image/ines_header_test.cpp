@@ -5,6 +5,7 @@
 #include "image/ines_header.h"
 #include "image/mapper_catalogue.h"
 #include "image/rom_image.h"
+#include "support/image_builder.h"
 #include "support/quarvo_run.h"
 
 namespace quarvo::testing {
@@ -66,7 +67,8 @@ TEST(InesHeader, LayoutPositions) {
 
 TEST(RomImage, ShortFileReadsZerosAndHeaderWriteKeepsReservedBits) {
   TempDir dir;
-  dir.write("SHORT.NES", {'N', 'E', 'S', 0x1A, 1, 2, 0x10, 0x0E, 9, 9});
+  // A header of mapper 1 with the reserved bits of byte 7 set, cut short after byte 9.
+  dir.write("SHORT.NES", ImageBuilder().pages(1, 2).mapper(1).flags7(0x0E).reserved({9, 9}).cutTo(10).build());
   PosixFileSystem fs(PosixFileSystem::Options{dir.path().string(), {}});
   auto image = openImage(fs, "SHORT.NES");
   InesHeader h = image->readHeader();

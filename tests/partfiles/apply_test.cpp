@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/byte_pieces.h"
+#include "support/image_builder.h"
 
 namespace quarvo::testing {
 namespace {
@@ -23,7 +24,8 @@ struct ApplyCase {
   const char* line;
 };
 
-const Bytes kHeader = {'N', 'E', 'S', 0x1A, 9, 9, 0x10, 0x20, 1, 2, 3, 4, 5, 6, 7, 8};
+// A header part of mapper 33, 9 PRG and 9 CHR pages, 1-8 in bytes 8-15.
+const Bytes kHeader = ImageBuilder().pages(9, 9).mapper(0x21).reserved({1, 2, 3, 4, 5, 6, 7, 8}).header();
 // A header part begins with the signature; the bytes after it are anything.
 const Bytes kSignature = {'N', 'E', 'S', 0x1A};
 

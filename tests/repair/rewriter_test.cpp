@@ -1,17 +1,16 @@
-// Every layout change the rewriter makes, driven through a Session the way the
-// duplicate and apply commands drive it, on real files.
+// Every layout change the rewriter makes, driven the way the duplicate and
+// apply commands drive it, on real files and on a file system in memory.
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "console/script_keyboard.h"
-#include "console/virtual_clock.h"
-#include "ui/switch_options.h"
-#include "host/builtin_interpreter.h"
+#include "console/display.h"
 #include "host/posix_file_system.h"
 #include "repair/repair_fixtures.h"
 #include "repair/rewriter.h"
 #include "support/failing_file_system.h"
+#include "support/memory_file_system.h"
+#include "support/program_rig.h"
+#include "ui/switch_options.h"
 
 namespace quarvo::testing::repair {
 namespace {
@@ -19,32 +18,37 @@ namespace {
 constexpr std::size_t kPrg = 16384;
 constexpr std::size_t kChr = 8192;
 
-// An image in `dir` open as the current file, its header decoded, as the
-// dispatcher leaves it; the switch says whether a backup is made.
+// An image open as the current file, its header decoded, as the dispatcher
+// leaves it; the switch says whether a backup is made. The files are those
+// of `dir` (through `fs` when one is given), or of a file system brought.
 class RewriteBench {
  public:
   RewriteBench(const TempDir& dir, const std::string& commandSwitch, FileSystem* fs = nullptr,
                const std::string& name = "GAME.NES")
-      : posix_(PosixFileSystem::Options{dir.path().string(), {}}),
-        fs_(fs ? *fs : posix_),
-        options_(parseSwitch(commandSwitch)) {
-    file_.fileNamePart = name;
-    file_.open(fs_);
-    file_.readHeader();
-  }
+      : RewriteBench(ProgramRig::Files::inDirectory(dir.path()), fs, commandSwitch, name) {}
+  RewriteBench(FileSystem& fs, const std::string& commandSwitch, const std::string& name = "GAME.NES")
+      : RewriteBench(ProgramRig::Files::on(fs), nullptr, commandSwitch, name) {}
   ~RewriteBench() { file_.close(); }
   CurrentFile& file() { return file_; }
 
   // Rebuilds the image with this trainer and these page counts.
   std::optional<RewriteRefusal> rewrite(int trainer, int prgPages, int chrPages, bool dropFooter) {
     const InesHeader& h = file_.header;
-    return rewriteImage(fs_, file_, h.formatOrDefault().withPages(h, trainer != 0, prgPages, chrPages),
+    return rewriteImage(rig_.fileSystem(), file_, h.formatOrDefault().withPages(h, trainer != 0, prgPages, chrPages),
                         RewriteOptions{.withBackup = !options_.noBackup, .dropFooter = dropFooter});
   }
 
  private:
-  PosixFileSystem posix_;
-  FileSystem& fs_;
+  RewriteBench(ProgramRig::Files files, FileSystem* instead, const std::string& commandSwitch, const std::string& name)
+      : rig_(display_, std::move(files)), options_(parseSwitch(commandSwitch)) {
+    if (instead) rig_.useFileSystem(*instead);
+    file_.fileNamePart = name;
+    file_.open(rig_.fileSystem());
+    file_.readHeader();
+  }
+
+  NullDisplay display_;
+  ProgramRig rig_;
   SwitchOptions options_;
   CurrentFile file_;
 };

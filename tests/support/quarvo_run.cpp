@@ -1,6 +1,5 @@
 #include "support/quarvo_run.h"
 
-#include "gamedb/nst_database.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +9,6 @@
 #include <iterator>
 
 #include "base/cp437.h"
-#include "driver/program.h"
-#include "driver/session.h"
 
 namespace quarvo::testing {
 
@@ -93,49 +90,22 @@ class QuarvoRun::TranscriptRecorder final : public Display {
 QuarvoRun::QuarvoRun(const std::filesystem::path& directory) : QuarvoRun(directory, Options{}) {}
 
 QuarvoRun::QuarvoRun(const std::filesystem::path& directory, Options options)
-    : directory_(directory),
-      recorder_(std::make_unique<TranscriptRecorder>(transcript_, keyWaitScreens_)),
-      console_(*recorder_, keyboard_, clock_),
-      fs_(PosixFileSystem::Options{directory.string(), std::move(options.driveRoots)}),
-      interpreter_(options.interpreter ? *options.interpreter : builtin_),
-      ownInterpreter_(options.interpreter != nullptr) {}
+    : QuarvoRun(ProgramRig::Files::inDirectory(directory, options.driveRoots), options) {}
 
-void QuarvoRun::useFileSystem(FileSystem& fs) {
-  activeFs_ = &fs;
-  if (ownInterpreter_) return;
-  wrappedBuiltin_ = std::make_unique<BuiltinInterpreter>(fs);
-  interpreter_.forwardTo(*wrappedBuiltin_);
-}
+QuarvoRun::QuarvoRun(FileSystem& fs) : QuarvoRun(fs, Options{}) {}
 
-int QuarvoRun::run(const std::vector<std::string>& arguments) {
-  Session session(console_, *activeFs_, interpreter_);
-  if (databasePath_) session.loadDatabase = [path = *databasePath_] { return loadNstDatabase(path); };
-  return runProgram(session, arguments);
-}
+QuarvoRun::QuarvoRun(FileSystem& fs, Options options) : QuarvoRun(ProgramRig::Files::on(fs), options) {}
 
-int QuarvoRun::foreground(int row, int col) const {
-  return attrForeground(console_.screen().cell(row - 1, col - 1).attr);
-}
+QuarvoRun::QuarvoRun(ProgramRig::Files files, Options options)
+    : recorder_(std::make_unique<TranscriptRecorder>(transcript_, keyWaitScreens_)),
+      rig_(*recorder_, std::move(files), options.interpreter) {}
 
-int QuarvoRun::background(int row, int col) const {
-  return attrBackground(console_.screen().cell(row - 1, col - 1).attr);
-}
+void QuarvoRun::useFileSystem(FileSystem& fs) { rig_.useFileSystem(fs); }
 
-Bytes makeImage(const ImageShape& shape) {
-  Bytes image = {'N', 'E', 'S', 0x1A, static_cast<std::uint8_t>(shape.prgPages),
-                 static_cast<std::uint8_t>(shape.chrPages),
-                 static_cast<std::uint8_t>(shape.byte6Flags | (shape.trainer ? 4 : 0) | (shape.mapper & 0x0F) << 4),
-                 static_cast<std::uint8_t>(shape.byte7Low | (shape.mapper & 0xF0))};
-  image.insert(image.end(), shape.reserved.begin(), shape.reserved.end());
-  image.resize(16);
-  const auto fill = [&](std::size_t count, int seed) {
-    for (std::size_t i = 0; i < count; ++i) image.push_back(static_cast<std::uint8_t>(seed * 31 + i * 7 + (i >> 8)));
-  };
-  if (shape.trainer) fill(512, 1);
-  for (int p = 0; p < shape.prgPages; ++p) fill(16384, 10 + p);
-  for (int c = 0; c < shape.chrPages; ++c) fill(8192, 100 + c);
-  image.insert(image.end(), shape.footer.begin(), shape.footer.end());
-  return image;
-}
+int QuarvoRun::run(const std::vector<std::string>& arguments) { return rig_.runProgram(arguments); }
+
+int QuarvoRun::foreground(int row, int col) const { return rig_.foreground(row, col); }
+
+int QuarvoRun::background(int row, int col) const { return rig_.background(row, col); }
 
 }  // namespace quarvo::testing

@@ -1,8 +1,8 @@
 #pragma once
 // Runs the whole program in-process, as a user would: a command line and keys
-// in, the 80x25 screen (with colours) and the files of a temporary directory out.
+// in, the 80x25 screen (with colours) and the files of a temporary directory
+// (or of a MemoryFileSystem) out.
 
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,10 +15,11 @@
 #include "console/virtual_clock.h"
 #include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
+#include "support/bytes.h"
+#include "support/image_builder.h"
+#include "support/program_rig.h"
 
 namespace quarvo::testing {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // A temporary directory that removes itself.
 class TempDir {
@@ -39,23 +40,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// What the command interpreter was asked to run, in order.
-class RecordingInterpreter final : public CommandInterpreter {
- public:
-  explicit RecordingInterpreter(CommandInterpreter& inner) : inner_(&inner) {}
-  void run(const Command& command) override {
-    texts.push_back(command.text);
-    inner_->run(command);
-  }
-  // Hands the commands to another interpreter from now on.
-  void forwardTo(CommandInterpreter& inner) { inner_ = &inner; }
-  std::vector<std::string> texts;
-
- private:
-  CommandInterpreter* inner_;
-};
-
-// One run of the program in `directory` (its current directory).
+// One run of the program in `directory` (its current directory), or on a
+// file system the test brings.
 class QuarvoRun {
  public:
   struct Options {
@@ -69,13 +55,17 @@ class QuarvoRun {
 
   explicit QuarvoRun(const std::filesystem::path& directory);
   QuarvoRun(const std::filesystem::path& directory, Options options);
+  // On `fs` (a MemoryFileSystem, say), which must outlive the run; it is
+  // the host file system then. Drive roots in the options mean nothing here.
+  explicit QuarvoRun(FileSystem& fs);
+  QuarvoRun(FileSystem& fs, Options options);
 
   // Keys to press, in order, before the run starts (see ScriptKeyboard).
-  ScriptKeyboard& keys() { return keyboard_; }
-  VirtualClock& clock() { return clock_; }
+  ScriptKeyboard& keys() { return rig_.keys; }
+  VirtualClock& clock() { return rig_.clock; }
 
-  // The file system of the temporary directory.
-  FileSystem& hostFileSystem() { return fs_; }
+  // The file system of the temporary directory (or the one brought).
+  FileSystem& hostFileSystem() { return rig_.hostFileSystem(); }
   // Runs the program, and its built-in command interpreter (unless the
   // options brought another one), on `fs` instead: a decorator around
   // hostFileSystem(), say. `fs` must outlive the run.
@@ -83,22 +73,22 @@ class QuarvoRun {
 
   // The game database the run reads (an NstDatabase.xml at a host path);
   // without one the run has none.
-  void useDatabase(std::string path) { databasePath_ = std::move(path); }
+  void useDatabase(std::string path) { rig_.databasePath = std::move(path); }
 
   // Runs the program with these arguments; returns the exit status.
   int run(const std::vector<std::string>& arguments);
 
-  const ScreenModel& screen() const { return console_.screen(); }
+  const ScreenModel& screen() const { return rig_.console.screen(); }
   // The screen as UTF-8 text, one line per row, trailing blank rows dropped.
-  std::string screenText() const { return console_.screen().text(); }
-  std::string row(int oneBasedRow) const { return console_.screen().rowUtf8(oneBasedRow - 1); }
+  std::string screenText() const { return rig_.console.screen().text(); }
+  std::string row(int oneBasedRow) const { return rig_.row(oneBasedRow); }
   // Colour of a cell, 1-based: foreground and background.
   int foreground(int row, int col) const;
   int background(int row, int col) const;
   // Everything printed over the whole run, as a transcript (rows that
   // scrolled off or were cleared away included), one line per row.
   const std::string& transcript() const { return transcript_; }
-  const std::vector<std::string>& commands() const { return interpreter_.texts; }
+  const std::vector<std::string>& commands() const { return rig_.commands(); }
   // The screen each time the program was about to wait for a key or to look
   // for one, in order (what the user saw at that moment).
   const std::vector<ScreenModel>& keyWaitScreens() const { return keyWaitScreens_; }
@@ -106,35 +96,12 @@ class QuarvoRun {
  private:
   class TranscriptRecorder;
 
-  std::filesystem::path directory_;
-  VirtualClock clock_;
-  ScriptKeyboard keyboard_{clock_};
+  QuarvoRun(ProgramRig::Files files, Options options);
+
   std::string transcript_;
   std::vector<ScreenModel> keyWaitScreens_;
   std::unique_ptr<Display> recorder_;
-  Console console_;
-  PosixFileSystem fs_;
-  BuiltinInterpreter builtin_{fs_};
-  RecordingInterpreter interpreter_;
-  bool ownInterpreter_ = false;  // the options brought an interpreter of their own
-  FileSystem* activeFs_ = &fs_;
-  std::unique_ptr<BuiltinInterpreter> wrappedBuiltin_;
-  std::optional<std::string> databasePath_;
+  ProgramRig rig_;
 };
-
-// Bytes of a well-formed image: a header with these fields, then a trainer,
-// PRG and CHR pages filled with a pattern that differs from page to page, then
-// the footer.
-struct ImageShape {
-  int prgPages = 1;
-  int chrPages = 1;
-  bool trainer = false;
-  int mapper = 0;
-  std::uint8_t byte6Flags = 0;  // mirroring, battery, four-screen bits
-  std::uint8_t byte7Low = 0;    // VS Unisystem and the reserved bits 1-3
-  Bytes reserved = Bytes(8, 0); // bytes 8-15
-  Bytes footer;
-};
-Bytes makeImage(const ImageShape& shape);
 
 }  // namespace quarvo::testing

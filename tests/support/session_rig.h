@@ -1,7 +1,8 @@
 #pragma once
-// One Session for tests of the pieces below the whole program: a screen
-// model on a do-nothing display, scripted keys on a virtual clock, and a
-// temporary directory as the current directory.
+// One Session for tests of the pieces below the whole program: the parts of
+// a ProgramRig (a screen model on a do-nothing display, scripted keys on a
+// virtual clock, the built-in interpreter) on a temporary directory as the
+// current directory.
 
 #include <string>
 
@@ -10,30 +11,26 @@
 #include "console/script_keyboard.h"
 #include "console/virtual_clock.h"
 #include "driver/session.h"
-#include "host/builtin_interpreter.h"
-#include "host/posix_file_system.h"
+#include "support/program_rig.h"
 #include "support/quarvo_run.h"
 
 namespace quarvo::testing {
 
 struct SessionRig {
   TempDir dir;
-  VirtualClock clock;
-  ScriptKeyboard keys{clock};
   NullDisplay display;
-  Console console{display, keys, clock};
-  PosixFileSystem fs{PosixFileSystem::Options{dir.path().string(), {}}};
-  BuiltinInterpreter interpreter{fs};
+  ProgramRig parts{display, ProgramRig::Files::inDirectory(dir.path())};
+  VirtualClock& clock = parts.clock;
+  ScriptKeyboard& keys = parts.keys;
+  Console& console = parts.console;
+  FileSystem& fs = parts.hostFileSystem();
+  CommandInterpreter& interpreter = parts.interpreter();
   Session session{console, fs, interpreter};
 
   // 1-based, as on the screen.
-  std::string row(int oneBasedRow) const { return console.screen().rowUtf8(oneBasedRow - 1); }
-  int foreground(int row, int col) const {
-    return attrForeground(console.screen().cell(row - 1, col - 1).attr);
-  }
-  int background(int row, int col) const {
-    return attrBackground(console.screen().cell(row - 1, col - 1).attr);
-  }
+  std::string row(int oneBasedRow) const { return parts.row(oneBasedRow); }
+  int foreground(int row, int col) const { return parts.foreground(row, col); }
+  int background(int row, int col) const { return parts.background(row, col); }
   // The foregrounds of a row's first `count` cells, one hex digit each.
   std::string foregrounds(int row, std::size_t count) const {
     std::string digits;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/image_builder.h"
 #include "support/quarvo_run.h"
 #include "terminal/quarvo_terminal.h"
 
@@ -159,10 +160,16 @@ TEST(CommandsInTerminal, CheckRemovesJunkTruncatesTheFooterAndKeepsABackup) {
   QuarvoTerminal t;
   // Mapper 0x41 with the VS Unisystem bit, a reserved bit, and junk in
   // bytes 8-15; a footer of 100 bytes.
-  const Bytes body = slice(makeImage({.prgPages = 2, .chrPages = 1}), 16, 2 * 16384 + 8192);
   const Bytes footer(100, 0xEE);
-  const Bytes header = {'N', 'E', 'S', 0x1A, 2, 1, 0x10, 0x43, 'J', 'U', 'N', 'K', 0, 0, 0, 0x7F};
-  t.dir.write("GAME.NES", concat({header, body, footer}));
+  const Bytes image = ImageBuilder()
+                          .pages(2, 1)
+                          .mapper(0x41)
+                          .flags7(0x03)
+                          .reserved({'J', 'U', 'N', 'K', 0, 0, 0, 0x7F})
+                          .footer(footer)
+                          .build();
+  const Bytes body = slice(image, 16, 2 * 16384 + 8192);
+  t.dir.write("GAME.NES", image);
   t.startProgram("game");
 
   auto junk = waitFor(t, "Remove it? (y/n)");
@@ -330,8 +337,12 @@ TEST(CommandsInTerminal, DuplicatesAreTruncatedWithoutAsking) {
   const Bytes prgPage = slice(makeImage({.prgPages = 1, .chrPages = 0}), 16, 16384);
   const Bytes chrPage = slice(makeImage({.prgPages = 0, .chrPages = 1}), 16, 8192);
   const Bytes footer(10, 0xF0);
-  const Bytes header = {'N', 'E', 'S', 0x1A, 4, 2, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  const Bytes image = concat({header, trainer, prgPage, prgPage, prgPage, prgPage, chrPage, chrPage, footer});
+  const Bytes image = ImageBuilder()
+                          .trainer(trainer)
+                          .prg(concat({prgPage, prgPage, prgPage, prgPage}))
+                          .chr(concat({chrPage, chrPage}))
+                          .footer(footer)
+                          .build();
   t.dir.write("GAME.NES", image);
   t.startProgram("-d:a game");
   auto end = expectShellBack(t, "GAME.NES succesfully truncated!", 0);
@@ -561,7 +572,7 @@ TEST(CommandsInTerminal, CtrlCBetweenFilesLeavesNoListingBehind) {
 TEST(CommandsInTerminal, KeypadEnterAndDigitsAreNotTheMainKeys) {
   QUARVO_SKIP_WITHOUT_TMUX();
   QuarvoTerminal t;
-  const Bytes bareHeader = {'N', 'E', 'S', 0x1A, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes bareHeader = ImageBuilder().pages(2, 1).header();
   t.dir.write("B2.NES", bareHeader);
   t.startProgram("-e b2");
   ASSERT_TRUE(waitFor(t, "estore original values"));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/key.h"
+#include "support/image_builder.h"
 
 namespace quarvo::testing {
 
@@ -38,10 +39,15 @@ std::size_t pressKeys(ScriptKeyboard& keyboard, std::string_view script) {
 }
 
 Bytes imageWithHeader(std::array<std::uint8_t, 4> bytes4to7, std::size_t dataBytes) {
-  Bytes image = {'N', 'E', 'S', 0x1A, bytes4to7[0], bytes4to7[1], bytes4to7[2], bytes4to7[3],
-                 'J', 'U', 'N', 'K', 1, 2, 3, 4};
-  for (std::size_t i = 0; i < dataBytes; ++i) image.push_back(static_cast<std::uint8_t>(i * 13 + 5));
-  return image;
+  Bytes data(dataBytes);
+  for (std::size_t i = 0; i < dataBytes; ++i) data[i] = static_cast<std::uint8_t>(i * 13 + 5);
+  // No pages: the data follows the header as a footer would.
+  return ImageBuilder()
+      .pages(0, 0)
+      .reserved({'J', 'U', 'N', 'K', 1, 2, 3, 4})
+      .footer(data)
+      .setBytes(4, Bytes(bytes4to7.begin(), bytes4to7.end()))
+      .build();
 }
 
 }  // namespace quarvo::testing
