@@ -97,13 +97,31 @@ def median_runs(prepare, argv, cwd, runs, stdin_path=None, shell=False):
     return statistics.median(times), max(peaks)
 
 
-def report(name, quarvo, baseline, target):
+def report(name, quarvo, baseline, target, peak_mib=8):
     (q_time, q_peak), (b_time, _) = quarvo, baseline
     ratio = q_time / b_time if b_time > 0 else float("inf")
-    verdict = "ok" if ratio <= target and q_peak <= 8 * 1024 else "MISSED"
+    verdict = "ok" if ratio <= target and q_peak <= peak_mib * 1024 else "MISSED"
     print(f"{name:<34} quarvo {q_time:8.3f}s  baseline {b_time:8.3f}s  ratio {ratio:5.2f} "
           f"(target {target})  peak {q_peak / 1024:6.2f} MiB  {verdict}", flush=True)
     return verdict == "ok"
+
+
+REAL_DATABASE = "/usr/share/nestopia/NstDatabase.xml"
+
+
+def list_with_database(quarvo, small, args):
+    """6: the listing of every image with the real game database, against sha1sum of the same files."""
+    if not os.path.exists(REAL_DATABASE):
+        print(f"6 list (-l) with the database        skipped: no {REAL_DATABASE}", flush=True)
+        return True
+    os.environ["QUARVO_DATABASE"] = REAL_DATABASE
+    try:
+        return report(f"6 list (-l) of {args.small_images} images",
+                      median_runs(lambda: None, [quarvo, "-l", "*.nes"], small, args.runs, stdin_path="/dev/null"),
+                      median_runs(lambda: None, "sha1sum *.NES > /dev/null", small, args.runs, shell=True), 1.5,
+                      peak_mib=16)
+    finally:
+        del os.environ["QUARVO_DATABASE"]
 
 
 def main():
@@ -178,6 +196,7 @@ def main():
         ok &= report(f"5 check walk of {args.small_images} images",
                      median_runs(lambda: None, [quarvo, "-c:eqw", "*.nes"], small, args.runs, stdin_path="/dev/null"),
                      median_runs(lambda: None, "head -q -c 16 *.NES > /dev/null", small, args.runs, shell=True), 2)
+        ok &= list_with_database(quarvo, small, args)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     return 0 if ok else 1

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/ines_header.h"
+#include "image/header_format.h"
 
 using namespace quarvo;
 
@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (again != bytes) std::abort();  // decoding loses nothing of bytes 4-15
   const InesHeader back = decodeHeader(again);
   if (back.mapper != h.mapper || back.reservedBytes != h.reservedBytes) std::abort();
-  if (expectedSize(h) < kHeaderSize) std::abort();
+  if (h.formatOrDefault().layout(h).size() < kHeaderSize) std::abort();
   return 0;
 }
