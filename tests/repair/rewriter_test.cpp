@@ -162,3 +162,35 @@ TEST(Rewriter, BackupNameReplacesTheLastThreeCharacters) {
 
 }  // namespace
 }  // namespace quarvo::testing::repair
+
+namespace quarvo::testing::repair {
+namespace {
+
+// A name the rewrite must not give the image's place to comes back as the
+// line to show, and nothing is written.
+TEST(Rewriter, RefusalsComeBackAsValues) {
+  const struct {
+    const char* name;
+    const char* commandSwitch;
+    const char* message;  // "" when the rewrite goes ahead
+  } cases[] = {
+      {"GAME.BAK", "C", "GAME.BAK would be its own backup, so it was not rewritten."},
+      {"GAME.BAK", "CB", ""},
+      {"~QUARVO.$$$", "CB", "~QUARVO.$$$ is a name the rewrite itself uses, so it was not rewritten."},
+      {"~quarvob.$$$", "CB", "~quarvob.$$$ is a name the rewrite itself uses, so it was not rewritten."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const Bytes source = makeImage({.footer = footer(3)});
+    dir.write(c.name, source);
+    RewriteBench bench(dir, c.commandSwitch, nullptr, c.name);
+    const auto refusal = bench.rewrite(0, 1, 1, true);
+    EXPECT_EQ(c.message, refusal ? refusal->message : "");
+    EXPECT_EQ(*c.message ? source : makeImage({}), dir.read(c.name));
+    EXPECT_EQ(1u, dir.names().size());
+  }
+}
+
+}  // namespace
+}  // namespace quarvo::testing::repair
