@@ -160,6 +160,45 @@ TEST(Rewriter, BackupNameReplacesTheLastThreeCharacters) {
   }
 }
 
+TEST(Rewriter, InMemoryTheRebuiltFileTakesTheImagesNameAndTheOldFileBecomesTheBackup) {
+  MemoryFileSystem disk;
+  const Bytes source = makeImage({.prgPages = 2, .chrPages = 1, .footer = footer(9)});
+  disk.write("GAME.NES", source);
+  {
+    RewriteBench bench(disk, "C");
+    disk.clearLog();
+    bench.rewrite(0, 1, 1, true);
+    ASSERT_TRUE(bench.file().image);
+    EXPECT_EQ(16 + kPrg + kChr, bench.file().image->length());  // the rebuilt image is open
+  }
+  EXPECT_EQ(concat({headerWith(source, {{4, 1}}), slice(source, 16, kPrg), slice(source, 16 + 2 * kPrg, kChr)}),
+            disk.read("GAME.NES"));
+  EXPECT_EQ(source, disk.read("GAME.BAK"));
+  EXPECT_EQ((std::vector<std::string>{"create ~QUARVO.$$$", "link GAME.NES ~QUARVOB.$$$",
+                                      "rename ~QUARVOB.$$$ GAME.BAK", "rename ~QUARVO.$$$ GAME.NES"}),
+            disk.changes());
+  EXPECT_EQ((std::vector<std::string>{"GAME.BAK", "GAME.NES"}), disk.names());
+}
+
+TEST(Rewriter, ABackupThatIsAlreadyAnotherNameOfTheImageLeavesNoLinkBehind) {
+  MemoryFileSystem disk;
+  const Bytes source = makeImage({.footer = footer(3)});
+  disk.write("GAME.NES", source);
+  ASSERT_TRUE(disk.link("GAME.NES", "GAME.BAK"));
+  {
+    RewriteBench bench(disk, "C");
+    disk.clearLog();
+    bench.rewrite(0, 1, 1, true);
+  }
+  EXPECT_EQ(makeImage({}), disk.read("GAME.NES"));
+  EXPECT_EQ(source, disk.read("GAME.BAK"));
+  EXPECT_EQ((std::vector<std::string>{"create ~QUARVO.$$$", "link GAME.NES ~QUARVOB.$$$",
+                                      "rename ~QUARVOB.$$$ GAME.BAK", "remove ~QUARVOB.$$$",
+                                      "rename ~QUARVO.$$$ GAME.NES"}),
+            disk.changes());
+  EXPECT_EQ((std::vector<std::string>{"GAME.BAK", "GAME.NES"}), disk.names());
+}
+
 }  // namespace
 }  // namespace quarvo::testing::repair
 

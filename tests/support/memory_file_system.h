@@ -13,7 +13,7 @@
 // file opened or removed and a name that exists already are other failures.
 //
 // Files opened through it refer to it: it must outlive them. Test code
-// plants and inspects files with write(), read(), names() and the like:
+// plants files and looks at them with write(), read(), names() and the like:
 // those take exact names, are not logged and never fail.
 
 #include <cstdint>
