@@ -72,6 +72,12 @@ class InesFormat final : public HeaderFormat {
     return h;
   }
 
+  InesHeader withSizes(const InesHeader& header, bool trainer, std::uint64_t prgBytes,
+                       std::uint64_t chrBytes) const override {
+    return withPages(header, trainer, static_cast<int>(prgBytes / kPrgPageSize),
+                     static_cast<int>(chrBytes / kChrPageSize));
+  }
+
   bool hasJunk(const InesHeader& h) const override { return !h.isClean(); }
 
   HeaderBytes withoutJunk(const HeaderBytes& bytes) const override {
@@ -100,12 +106,6 @@ class InesFormat final : public HeaderFormat {
 const HeaderFormat& inesFormat() {
   static const InesFormat format;
   return format;
-}
-
-const HeaderFormat& formatOf(const HeaderBytes&, std::uint64_t) { return inesFormat(); }
-
-InesHeader decodeHeader(const HeaderBytes& bytes, std::uint64_t fileLength) {
-  return formatOf(bytes, fileLength).decode(bytes);
 }
 
 }  // namespace quarvo

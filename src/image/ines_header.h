@@ -5,7 +5,9 @@
 //   6    bit 0 mirroring, 1 battery, 2 trainer, 3 four-screen, 4-7 mapper low nibble
 //   7    bit 0 VS Unisystem, bits 1-3 reserved, 4-7 mapper high nibble
 //   8-15 reserved
-// Only the header formats (header_format.h) know these positions.
+// A NES 2.0 header (nes2_format.cpp) puts real data in bits 0-3 of byte 7
+// and in bytes 8-15. Only the header formats (header_format.h) know these
+// positions.
 
 #include <array>
 #include <cstdint>
@@ -22,21 +24,40 @@ using HeaderBytes = std::array<std::uint8_t, kHeaderSize>;
 class HeaderFormat;
 
 struct InesHeader {
-  int prgPages = 0;     // 0-255
-  int chrPages = 0;     // 0-255
+  // 0-255; in NES 2.0 the 12-bit size field: a page count up to 0xEFF, the
+  // exponent form from 0xF00 on (the format's layout gives the bytes).
+  int prgPages = 0;
+  int chrPages = 0;
   int mirroring = 0;    // 1 vertical, 0 horizontal
   int battery = 0;
   int trainer = 0;
   int fourScreen = 0;
   int vsUnisystem = 0;
-  int mapper = 0;       // 0-255
-  // Byte 7 AND 0x0E, then bytes 8-15: all zero in a clean header.
+  int mapper = 0;       // 0-255; 0-4095 in NES 2.0
+  // Byte 7 AND 0x0E, then bytes 8-15: all zero in a clean header. A NES 2.0
+  // header has no reserved space: all zero.
   std::array<std::uint8_t, 9> reservedBytes{};
 
   // The bytes the fields were decoded from: encoding keeps every bit that
   // has no field. And the format that decoded them (the old one by default).
   HeaderBytes bytes{};
   const HeaderFormat* format = nullptr;
+
+  // The fields only NES 2.0 has (0 in the old format).
+  int submapper = 0;        // 0-15
+  // The console: 0 NES/Famicom, 1 Vs. System, 2 PlayChoice-10, and 3 + n for
+  // the extended console type n (0-15).
+  int hardwareType = 0;
+  // RAM sizes as shift counts: 0 for none, n for 64 << n bytes.
+  int prgRamShift = 0;
+  int prgNvramShift = 0;
+  int chrRamShift = 0;
+  int chrNvramShift = 0;
+  int timing = 0;           // 0 NTSC, 1 PAL, 2 multi-region, 3 Dendy
+  int vsPpu = 0;            // the Vs. System's PPU, 0-15
+  int vsHardware = 0;       // the Vs. System's hardware, 0-15
+  int miscRoms = 0;         // the number of miscellaneous ROMs after CHR, 0-3
+  int expansionDevice = 0;  // the default expansion device, 0-63
 
   bool isClean() const;
   // The format, the old one when none decoded these fields.
