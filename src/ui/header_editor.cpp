@@ -13,12 +13,14 @@
 namespace quarvo {
 namespace {
 
-// The items the user moves over are the header format's fields, 1-N, one
-// row each from the first field's row on; the page counts come first, the
-// mapper block last. A flag is toggled by every value key.
+// The items the user moves over are the header format's fields, 1-N, where
+// the display puts them from the first field's row on: one row each, the
+// page counts first and then the mapper block, which is last in the old
+// format; the NES 2.0 fields after it share rows. A flag or a choice steps
+// round its values on every value key; a field that does not apply to the
+// header (the Vs. System's fields on another console) takes no value key.
 constexpr int kFirstItemRow = 5;
 constexpr int kRomItem = 1;
-constexpr int kVromItem = 2;
 constexpr int kTrainerItem = 3;
 
 // The one file kind whose page counts may be changed: a header with no data.
@@ -28,8 +30,6 @@ constexpr std::uint64_t kBareHeaderLength = 16;
 // line two rows below the mapper label.
 constexpr int kValueColumn = 20;
 constexpr int kMapperLineOffset = 2;
-constexpr int kRomEntryWidth = 11;   // columns 20-30, inside the ROM line's blank
-constexpr int kVromEntryWidth = 12;  // columns 20-31
 constexpr int kMapperLineWidth = 77;
 // The ROM line blanks 30 columns, but a count of 100 or more from the file
 // makes it 31 long; this column is cleared so a shorter line leaves no trace.
@@ -115,20 +115,28 @@ class HeaderEditor {
   std::span<const HeaderField> fields() const { return file_.header.formatOrDefault().fields(); }
   const HeaderField& field(int item) const { return fields()[static_cast<std::size_t>(item - 1)]; }
   int lastItem() const { return static_cast<int>(fields().size()); }
-  static int rowOf(int item) { return kFirstItemRow + item - 1; }
+  FieldPlace placeOf(int item) const { return fieldPlace(fields(), field(item).id); }
+  int rowOf(int item) const { return kFirstItemRow + placeOf(item).row; }
   int& value(int item) { return file_.header.*field(item).value; }
 
-  // Reprints one item's line in the given colours; the cursor ends at column 1
-  // of the row after it.
+  // Reprints one item's line (or its part of a shared row) in the given
+  // colours; the cursor ends at column 1 of the row after a whole line.
   void showItem(int item, int fg, int bg) {
-    if (item == kRomItem) {
+    if (field(item).id == FieldId::kPrgPages) {
       console_.setColor(kBrightWhite, kBlack);
       console_.locate(rowOf(item), kLongRomLineColumn);
       console_.print(" ");
     }
-    console_.locate(rowOf(item), 1);
+    console_.locate(rowOf(item), placeOf(item).column);
     console_.setColor(fg, bg);
     showField(console_, file_.header, field(item).id);
+  }
+
+  // After a change of `item`, the other items whose text depends on it.
+  void showDependents(int item) {
+    for (int other = 1; other <= lastItem(); ++other) {
+      if (other != item && shownWith(field(other).id, field(item).id)) showItem(other, kBrightWhite, kBlack);
+    }
   }
 
   // Reads keys until one the editor acts on; moving keys have already moved
@@ -154,7 +162,7 @@ class HeaderEditor {
   }
 
   // Digits typed at the cursor, in its colours; the entry ends by itself after
-  // maxDigits digits. Returns 0-999, or -1 when Esc or Backspace cancelled it
+  // maxDigits digits. Returns 0-9999, or -1 when Esc or Backspace cancelled it
   // (or the input ended). The cursor ends at column 1 of the next row.
   int readNumber(int maxDigits) {
     int value = 0;
@@ -200,52 +208,70 @@ class HeaderEditor {
     return readNumber(maxDigits);
   }
 
-  int readMapperNumber(int maxDigits) {
-    console_.locate(rowOf(lastItem()) + kMapperLineOffset, std::nullopt);
+  int readMapperNumber(int item, int maxDigits) {
+    console_.locate(rowOf(item) + kMapperLineOffset, std::nullopt);
     console_.printLine(std::string(kMapperLineWidth, ' '));
     console_.print(kCursorUp);
+    return readNumber(maxDigits);
+  }
+
+  // A number of a field that shares its row: typed over its value's columns.
+  int readSharedRowNumber(int item, int maxDigits) {
+    const FieldPlace place = placeOf(item);
+    console_.locate(rowOf(item), place.valueColumn);
+    console_.print(std::string(static_cast<std::size_t>(place.valueWidth), ' '));
+    console_.locate(std::nullopt, place.valueColumn);
     return readNumber(maxDigits);
   }
 
   int readEntry(int item) {
     const HeaderField& f = field(item);
     switch (f.id) {
-      case FieldId::kPrgPages: return readPageCount(item, kRomEntryWidth, f.entryDigits);
-      case FieldId::kChrPages: return readPageCount(item, kVromEntryWidth, f.entryDigits);
-      default: return readMapperNumber(f.entryDigits);
+      case FieldId::kPrgPages:
+      case FieldId::kChrPages:
+        return readPageCount(item, pageLineWidth(file_.header, f.id) - (kValueColumn - 1), f.entryDigits);
+      case FieldId::kMapper: return readMapperNumber(item, f.entryDigits);
+      default: return readSharedRowNumber(item, f.entryDigits);
     }
   }
 
-  // Enter: a number typed in (out of range or cancelled changes nothing), or a flag toggled.
+  // Enter: a number typed in (out of range or cancelled changes nothing), or
+  // a flag or a choice stepped on.
   void enterValue(int item) {
     const HeaderField& f = field(item);
+    if (!fieldApplies(file_.header, f.id)) return;
     if (f.entryDigits == 0) {
-      toggle(item);
-      return;
+      stepRound(item, +1);
+    } else {
+      const int entered = readEntry(item);
+      if (entered >= f.minimum && entered <= f.maximum) value(item) = entered;
     }
-    const int entered = readEntry(item);
-    if (entered >= f.minimum && entered <= f.maximum) value(item) = entered;
+    showDependents(item);
   }
 
   // Right (+1) and Left (-1): page counts doubled and halved within their
-  // range (an empty area grows to one page), the mapper stepped round its
-  // range, a flag toggled.
+  // range (an empty area grows to one page), every other value stepped round
+  // its range (a flag toggled).
   void stepValue(int item, int direction) {
     const HeaderField& f = field(item);
+    if (!fieldApplies(file_.header, f.id)) return;
     int& v = value(item);
-    if (f.entryDigits == 0) {
-      toggle(item);
-    } else if (f.id != FieldId::kPrgPages && f.id != FieldId::kChrPages) {
-      const int span = f.maximum - f.minimum + 1;
-      v = f.minimum + (v - f.minimum + direction + span) % span;
+    if (f.id != FieldId::kPrgPages && f.id != FieldId::kChrPages) {
+      stepRound(item, direction);
     } else if (direction > 0 && v * 2 <= f.maximum) {
       v = (v == 0 && f.minimum == 0) ? 1 : v * 2;
     } else if (direction < 0 && halved(v) >= f.minimum) {
       v = halved(v);
     }
+    showDependents(item);
   }
 
-  void toggle(int item) { value(item) = 1 - value(item); }
+  void stepRound(int item, int direction) {
+    const HeaderField& f = field(item);
+    int& v = value(item);
+    const int span = f.maximum - f.minimum + 1;
+    v = f.minimum + ((v - f.minimum + direction) % span + span) % span;
+  }
 
   // The highlight runs round: over every item for a bare header, else from
   // the trainer on.
