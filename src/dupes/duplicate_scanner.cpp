@@ -1,6 +1,8 @@
 #include "dupes/duplicate_scanner.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 #include <cstring>
 #include <string>
 
@@ -57,6 +59,13 @@ bool truncationWanted(const CommandContext& context, std::string_view opening, i
   return context.dialog.askYesNo() == 'y';
 }
 
+// The whole pages of an area of `bytes`; nothing for a size that is no whole
+// number of pages (a NES 2.0 size in exponent form).
+std::optional<int> wholePages(std::uint64_t bytes, std::uint64_t pageSize) {
+  if (bytes % pageSize != 0 || bytes / pageSize > static_cast<std::uint64_t>(INT_MAX)) return std::nullopt;
+  return static_cast<int>(bytes / pageSize);
+}
+
 // Compares an area and prints its progress lines; the number of identical sets.
 int scanArea(const CommandContext& context, std::uint64_t start, std::uint64_t pageSize, int pages,
              std::string_view label) {
@@ -86,32 +95,40 @@ Outcome truncateDuplicates(const CommandContext& context) {
   const InesHeader& h = context.file.header;
   const HeaderFormat& format = h.formatOrDefault();
   const ImageLayout layout = format.layout(h);
-  const int prgPages = h.prgPages;
-  const int chrPages = h.chrPages;
-  int newPrgPages = prgPages;
-  int newChrPages = chrPages;
+  // The areas in pages, as the layout gives them.
+  const std::optional<int> prgPages = wholePages(layout.prgBytes, kPrgPageSize);
+  const std::optional<int> chrPages = wholePages(layout.chrBytes, kChrPageSize);
+  std::uint64_t newPrgBytes = layout.prgBytes;
+  std::uint64_t newChrBytes = layout.chrBytes;
 
-  const int prgSets = scanArea(context, layout.prgBase(), kPrgPageSize, prgPages, "Comparing ROM: Pages 0 -");
-  if (prgSets == 1) {
+  if (!prgPages) {
+    console.printLine("The ROM size is no whole number of pages, so its pages were not compared.");
+    console.printLine();
+  } else if (const int prgSets = scanArea(context, layout.prgBase(), kPrgPageSize, *prgPages,
+                                          "Comparing ROM: Pages 0 -");
+             prgSets == 1) {
     console.printLine("No duplicate ROM pages were found.");
     console.printLine();
   } else if (truncationWanted(context, "'CThere are", prgSets, "ROM")) {
-    newPrgPages = roundHalfToEven(prgPages, prgSets);
+    newPrgBytes = std::uint64_t{kPrgPageSize} * static_cast<std::uint64_t>(roundHalfToEven(*prgPages, prgSets));
   }
 
-  if (chrPages != 0) {
-    const int chrSets = scanArea(context, layout.chrBase(), kChrPageSize, chrPages, "Comparing VROM: Pages 0 -");
-    if (chrSets == 1) {
+  if (layout.chrBytes != 0) {
+    if (!chrPages) {
+      console.printLine("The VROM size is no whole number of pages, so its pages were not compared.");
+    } else if (const int chrSets = scanArea(context, layout.chrBase(), kChrPageSize, *chrPages,
+                                            "Comparing VROM: Pages 0 -");
+               chrSets == 1) {
       console.printLine("No duplicate VROM pages were found.");
     } else if (truncationWanted(context, "'CThere are ", chrSets, "VROM")) {
-      newChrPages = roundHalfToEven(chrPages, chrSets);
+      newChrBytes = std::uint64_t{kChrPageSize} * static_cast<std::uint64_t>(roundHalfToEven(*chrPages, chrSets));
     }
   }
 
-  if (newPrgPages == prgPages && newChrPages == chrPages) return result::kOk;
+  if (newPrgBytes == layout.prgBytes && newChrBytes == layout.chrBytes) return result::kOk;
   console.printLine();
   console.printLine("Truncating...");
-  const InesHeader cut = format.withPages(h, layout.trainer, newPrgPages, newChrPages);
+  const InesHeader cut = format.withSizes(h, layout.trainer, newPrgBytes, newChrBytes);
   if (const auto refused = rewriteOrRefuse(context, cut, RewriteOptions{.withBackup = !context.options.noBackup})) {
     return *refused;
   }

@@ -64,11 +64,27 @@ class Join {
     return true;
   }
 
+  // The length of the joined image at most: the header part and every other
+  // part there is. A header is NES 2.0 by its sizes fitting the file it
+  // heads, and that file is still to be made, so the header part is decoded
+  // against what the parts can give. A 16-byte part alone never holds NES
+  // 2.0 sizes; with parts that fit them, and pass the size checks below, the
+  // joined image (header, PRG and CHR of just these sizes, and what follows)
+  // is read as NES 2.0 again.
+  std::uint64_t joinedLengthAtMost(const std::string& hdr) {
+    std::uint64_t length = lengthOf(hdr);
+    for (const char* extension : {"TRN", "PRG", "CHR", "FTR"}) {
+      const FileInfo info = fs_.stat(part(extension));
+      if (info.kind == FileInfo::Kind::kRegular) length += info.size;
+    }
+    return length;
+  }
+
   bool takeHeaderFromPart() {
     const std::string hdr = part("HDR");
     {
       RomImage headerPart(fs_.openForReading(hdr), hdr);
-      file_.header = headerPart.readHeader();
+      file_.header = decodeHeader(headerPart.headerBytes(), joinedLengthAtMost(hdr));
       headerPart.close();
     }
     layout_ = file_.header.formatOrDefault().layout(file_.header);

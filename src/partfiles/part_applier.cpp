@@ -50,7 +50,8 @@ std::optional<Outcome> makeRoomForTrainer(const CommandContext& context) {
   const HeaderFormat& format = h.formatOrDefault();
   std::optional<Outcome> refused;
   if (!h.trainer) {
-    refused = rewriteOrRefuse(context, format.withPages(h, true, h.prgPages, h.chrPages),
+    const ImageLayout layout = format.layout(h);
+    refused = rewriteOrRefuse(context, format.withSizes(h, true, layout.prgBytes, layout.chrBytes),
                               RewriteOptions{.withBackup = !context.options.noBackup});
   }
   file.close();
