@@ -30,6 +30,13 @@ def image(prg, chr_pages, byte6=0, byte7=0, reserved=bytes(8), footer=b"", same_
     return data + footer
 
 
+def nes2_image(prg, chr_pages, mapper=0, submapper=0, byte6=0, console=0, bytes10to15=bytes(6), following=b""):
+    """A NES 2.0 image: the mark in byte 7, the 12-bit mapper and the submapper in byte 8."""
+    header = b"NES\x1a" + bytes([prg, chr_pages, byte6 | (mapper & 0x0F) << 4, (mapper & 0xF0) | 0x08 | console,
+                                 submapper << 4 | mapper >> 8, 0]) + bytes10to15
+    return header + image(prg, chr_pages)[16:] + following
+
+
 def write(directory, name, data):
     with open(os.path.join(directory, name), "wb") as out:
         out.write(data)
@@ -66,6 +73,11 @@ TOURS = {
          "Super Mario Bros. 3 (USA).nes": image(4, 2, 0x41, 0x40, footer=b"footer"),
          "junk.nes": image(1, 1, 0x10, 0x0E, b"DiskDude")},
         [(["-l", "*.nes"], "")],
+    ),
+    "nes2": (
+        {"game.nes": nes2_image(2, 1, mapper=4, submapper=1, byte6=0x02, bytes10to15=bytes([0x70, 0, 0, 0, 1, 0]),
+                                following=bytes(range(64)))},
+        [(["game.nes"], "n")],
     ),
     "split-join": (
         {"game.nes": image(2, 1, 0x01, 0, bytes(8), b"footer")},

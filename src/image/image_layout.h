@@ -2,8 +2,11 @@
 // Where the parts of an image lie: the 16-byte header, an optional 512-byte
 // trainer, the PRG and CHR data, and what belongs to the image after them
 // (nothing in an old-format image). Whatever lies beyond is a footer.
+// Positions add up without wrapping round: a sum too large for 64 bits is
+// the largest value, beyond any file.
 
 #include <cstdint>
+#include <limits>
 
 namespace quarvo {
 
@@ -21,17 +24,22 @@ struct ImageLayout {
   bool followingToEnd = false;
 
   std::uint64_t prgBase() const { return kHeaderSize + (trainer ? kTrainerSize : 0); }
-  std::uint64_t chrBase() const { return prgBase() + prgBytes; }
+  std::uint64_t chrBase() const { return plus(prgBase(), prgBytes); }
   // The end of the CHR data.
-  std::uint64_t chrEnd() const { return chrBase() + chrBytes; }
+  std::uint64_t chrEnd() const { return plus(chrBase(), chrBytes); }
   // The length the header gives the image: a longer file has a footer.
-  std::uint64_t size() const { return chrEnd() + followingBytes; }
+  std::uint64_t size() const { return plus(chrEnd(), followingBytes); }
   // Where the footer of a file of `length` bytes starts (`length` when it has none).
   std::uint64_t footerStart(std::uint64_t length) const {
     if (followingToEnd) return length > chrEnd() ? length : chrEnd();
     return length > size() ? size() : length;
   }
   bool operator==(const ImageLayout&) const = default;
+
+ private:
+  static std::uint64_t plus(std::uint64_t a, std::uint64_t b) {
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+  }
 };
 
 }  // namespace quarvo

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <optional>
 
 #include "image/header_format.h"
@@ -26,10 +27,10 @@ namespace {
 // The largest page count a size field holds; above it lies the exponent form.
 constexpr int kLargestCount = 0xEFF;
 constexpr int kExponentForm = 0xF00;
-// A size no file reaches: exponent-form sizes from 2^59 on are taken as this,
-// so that adding up the areas cannot wrap round.
-constexpr std::uint64_t kBeyondAnyFile = std::uint64_t{1} << 62;
-constexpr int kLargestExactExponent = 58;  // 2^58 * 7 stays below kBeyondAnyFile
+// An exponent-form size too large for 64 bits is taken as the largest value:
+// like every size from 2^63 on it is larger than any file, and the layout's
+// sums do not wrap round.
+constexpr std::uint64_t kBeyondAnyFile = std::numeric_limits<std::uint64_t>::max();
 
 // A PlayChoice-10 image has its INST-ROM (8 KiB) and the PROM's data and
 // CounterOut bytes (16 each) after CHR.
@@ -67,7 +68,7 @@ std::uint64_t areaBytes(int field, std::uint64_t pageSize) {
   if (field < kExponentForm) return static_cast<std::uint64_t>(field) * pageSize;
   const int exponent = (field >> 2) & 0x3F;
   const std::uint64_t multiplier = 2 * static_cast<std::uint64_t>(field & 3) + 1;
-  if (exponent > kLargestExactExponent) return kBeyondAnyFile;
+  if (multiplier > kBeyondAnyFile >> exponent) return kBeyondAnyFile;
   return (std::uint64_t{1} << exponent) * multiplier;
 }
 
@@ -80,7 +81,7 @@ std::optional<int> sizeField(int current, std::uint64_t bytes, std::uint64_t pag
   if (bytes == 0) return 0;
   const int exponent = std::countr_zero(bytes);
   const std::uint64_t odd = bytes >> exponent;
-  if (odd > 7 || exponent > kLargestExactExponent) return std::nullopt;
+  if (odd > 7) return std::nullopt;
   return kExponentForm | exponent << 2 | static_cast<int>((odd - 1) / 2);
 }
 

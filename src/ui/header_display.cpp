@@ -73,7 +73,6 @@ constexpr std::string_view kConsoleNames[] = {
     "Famicom Network System",
 };
 constexpr std::size_t kConsoleNameWidth = 23;
-constexpr int kFirstExtendedType = 3;
 
 constexpr std::string_view kTimingNames[] = {"NTSC", "PAL", "multi-region", "Dendy"};
 constexpr std::string_view kVsPpuNames[] = {
@@ -81,8 +80,8 @@ constexpr std::string_view kVsPpuNames[] = {
     "RC2C05-01",     "RC2C05-02", "RC2C05-03", "RC2C05-04",
 };
 constexpr std::string_view kVsHardwareNames[] = {
-    "Unisystem",         "Unisystem/RBI Baseball", "Unisystem/TKO Boxing", "Unisystem/Xevious",
-    "Unisystem/Ice Climber", "Dual System",        "Dual/Bungeling Bay",
+    "Unisystem",   "Unisystem/RBI Baseball", "Unisystem/TKO Boxing", "Unisystem/Super Xevious", "Unisystem/Ice Climber J",
+    "Dual System", "Dual/Bungeling Bay",
 };
 constexpr int kVsSystem = 1;
 
@@ -108,18 +107,18 @@ constexpr Slot kSlots[] = {
     {FieldId::kSubmapper, 0, 1, "Submapper : ", 2, [](const InesHeader& h) { return std::to_string(h.submapper); }},
     {FieldId::kTiming, 0, 21, "Timing : ", 12,
      [](const InesHeader& h) { return nameOf(kTimingNames, h.timing, "timing "); }},
-    {FieldId::kMiscRoms, 0, 43, "Misc ROMs : ", 1, [](const InesHeader& h) { return std::to_string(h.miscRoms); }},
+    {FieldId::kMiscRoms, 0, 44, "Misc ROMs : ", 1, [](const InesHeader& h) { return std::to_string(h.miscRoms); }},
     {FieldId::kExpansion, 0, 62, "Expansion : ", 2,
      [](const InesHeader& h) { return std::to_string(h.expansionDevice); }},
     {FieldId::kPrgRam, 1, 1, "PRG-RAM : ", 6, [](const InesHeader& h) { return ramText(h.prgRamShift); }},
     {FieldId::kPrgNvram, 1, 21, "PRG-NVRAM : ", 6, [](const InesHeader& h) { return ramText(h.prgNvramShift); }},
-    {FieldId::kChrRam, 1, 43, "CHR-RAM : ", 6, [](const InesHeader& h) { return ramText(h.chrRamShift); }},
+    {FieldId::kChrRam, 1, 44, "CHR-RAM : ", 6, [](const InesHeader& h) { return ramText(h.chrRamShift); }},
     {FieldId::kChrNvram, 1, 62, "CHR-NVRAM : ", 6, [](const InesHeader& h) { return ramText(h.chrNvramShift); }},
     {FieldId::kVsPpu, 2, 1, "Vs. PPU : ", 13,
      [](const InesHeader& h) {
        return fieldApplies(h, FieldId::kVsPpu) ? nameOf(kVsPpuNames, h.vsPpu, "type ") : std::string("-");
      }},
-    {FieldId::kVsHardware, 2, 43, "Vs. hardware : ", 22,
+    {FieldId::kVsHardware, 2, 27, "Vs. hardware : ", 23,
      [](const InesHeader& h) {
        return fieldApplies(h, FieldId::kVsHardware) ? nameOf(kVsHardwareNames, h.vsHardware, "type ")
                                                      : std::string("-");

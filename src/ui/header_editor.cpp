@@ -21,7 +21,6 @@ namespace {
 // header (the Vs. System's fields on another console) takes no value key.
 constexpr int kFirstItemRow = 5;
 constexpr int kRomItem = 1;
-constexpr int kVromItem = 2;
 constexpr int kTrainerItem = 3;
 
 // The one file kind whose page counts may be changed: a header with no data.

@@ -108,4 +108,45 @@ int QuarvoRun::foreground(int row, int col) const { return rig_.foreground(row, 
 
 int QuarvoRun::background(int row, int col) const { return rig_.background(row, col); }
 
+std::size_t nes2AreaBytes(int field, std::size_t pageSize) {
+  if (field < 0xF00) return static_cast<std::size_t>(field) * pageSize;
+  const int exponent = (field >> 2) & 0x3F;
+  return (std::size_t{1} << exponent) * static_cast<std::size_t>(2 * (field & 3) + 1);
+}
+
+Bytes nes2Header(const Nes2Shape& shape) {
+  const auto byte = [](int value) { return static_cast<std::uint8_t>(value); };
+  return {'N',
+          'E',
+          'S',
+          0x1A,
+          byte(shape.prg & 0xFF),
+          byte(shape.chr & 0xFF),
+          byte(shape.byte6Flags | (shape.mapper & 0x0F) << 4),
+          byte((shape.mapper & 0xF0) | 0x08 | (shape.console & 3)),
+          byte(shape.submapper << 4 | (shape.mapper >> 8 & 0x0F)),
+          byte((shape.chr >> 8 & 0x0F) << 4 | (shape.prg >> 8 & 0x0F)),
+          shape.byte10,
+          shape.byte11,
+          shape.byte12,
+          shape.byte13,
+          shape.byte14,
+          shape.byte15};
+}
+
+Bytes makeNes2Image(const Nes2Shape& shape) {
+  Bytes image = nes2Header(shape);
+  const auto fill = [&](std::size_t count, int seed, std::size_t pageSize) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const int page = seed + static_cast<int>(i / pageSize);
+      image.push_back(static_cast<std::uint8_t>(page * 31 + i * 7 + (i >> 8)));
+    }
+  };
+  if (shape.byte6Flags & 4) fill(512, 1, 512);
+  fill(nes2AreaBytes(shape.prg, 16384), 10, 16384);
+  fill(nes2AreaBytes(shape.chr, 8192), 5000, 8192);
+  image.insert(image.end(), shape.following.begin(), shape.following.end());
+  return image;
+}
+
 }  // namespace quarvo::testing

@@ -104,4 +104,30 @@ class QuarvoRun {
   ProgramRig rig_;
 };
 
+// Bytes of a NES 2.0 image: the header's bytes 4-15 as given, then a
+// trainer when byte 6 asks for one, PRG and CHR data of the sizes the bytes
+// give (a pattern that differs from page to page), then `following`.
+struct Nes2Shape {
+  // The 12-bit size fields: a page count, or from 0xF00 on the exponent
+  // form, whose low byte EEEEEEMM gives 2^E * (2 * MM + 1) bytes.
+  int prg = 1;
+  int chr = 1;
+  int mapper = 0;                // 12 bits: byte 6 high nibble, byte 7 high nibble, byte 8 low nibble
+  int submapper = 0;             // byte 8 high nibble
+  std::uint8_t byte6Flags = 0;   // mirroring, battery, trainer, four-screen bits
+  int console = 0;               // byte 7 bits 0-1
+  std::uint8_t byte10 = 0;       // PRG-RAM and PRG-NVRAM shift counts
+  std::uint8_t byte11 = 0;       // CHR-RAM and CHR-NVRAM
+  std::uint8_t byte12 = 0;       // timing
+  std::uint8_t byte13 = 0;       // Vs. PPU and hardware, or the extended console type
+  std::uint8_t byte14 = 0;       // misc ROM count
+  std::uint8_t byte15 = 0;       // expansion device
+  Bytes following;               // after CHR: misc ROMs, INST-ROM and PROM, a footer
+};
+// The bytes of an area whose size field is `field`, with pages of `pageSize`.
+std::size_t nes2AreaBytes(int field, std::size_t pageSize);
+Bytes makeNes2Image(const Nes2Shape& shape);
+// The 16 header bytes alone.
+Bytes nes2Header(const Nes2Shape& shape);
+
 }  // namespace quarvo::testing
