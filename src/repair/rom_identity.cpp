@@ -114,10 +114,13 @@ InesHeader withDatabaseFields(const InesHeader& header, const GameRecord& record
   }
   h.battery = record.battery ? 1 : 0;
   if (canHoldHardware(h, record.hardware)) setHardware(h, record.hardware);
+  // An area keeps its size field exactly unless the database's size can be written.
+  const ImageLayout layout = format.layout(header);
   const int largest = format.largestPageCount();
-  const auto prg = pagesFor(record.prgBytes, kPrgPageSize, largest);
-  const auto chr = pagesFor(record.chrBytes, kChrPageSize, largest);
-  return format.withPages(h, h.trainer != 0, prg.value_or(h.prgPages), chr.value_or(h.chrPages));
+  const bool prg = pagesFor(record.prgBytes, kPrgPageSize, largest).has_value();
+  const bool chr = pagesFor(record.chrBytes, kChrPageSize, largest).has_value();
+  return format.withSizes(h, layout.trainer, prg ? record.prgBytes : layout.prgBytes,
+                          chr ? record.chrBytes : layout.chrBytes);
 }
 
 }  // namespace quarvo

@@ -272,3 +272,57 @@ TEST(ListCommand, AFileThatCannotBeReadGetsItsOneLine) {
 
 }  // namespace
 }  // namespace quarvo::testing
+
+namespace quarvo::testing {
+namespace {
+
+// A NES 2.0 header stays NES 2.0: the mapper above 255 and the PlayChoice-10
+// console are written in its own fields, and every other byte stays.
+TEST(CheckWithDatabase, ANes2HeaderIsFixedInItsOwnFields) {
+  const Bytes image = makeNes2Image({.prg = 2, .chr = 1, .mapper = 4, .submapper = 1, .byte10 = 0x07});
+  ASSERT_EQ(0x08, image[7] & 0x0C);
+  const Sums sums = sumsOf(image, 16, 2 * 16384 + 8192);
+  TempDir dir;
+  dir.write("GAME.NES", image);
+  const Ran ran = runWith(dir,
+                          databaseXml({{.sums = sums, .mapper = 300, .pad = "", .battery = false, .element = "arcade",
+                                        .system = "Playchoice-10"}}),
+                          {"-c:e", "game"}, "y");
+  EXPECT_TRUE(contains(ran.transcript, "Mapper: 4 -> 300\nHardware Type: Normal NES -> PlayChoice-10\n"))
+      << ran.transcript;
+  Bytes expected = image;
+  expected[6] = (expected[6] & 0x0F) | 0xC0;  // 300 = 0x12C: low nibble 0xC
+  expected[7] = (expected[7] & 0x0C) | 0x20 | 0x02;  // 0x2 in the middle nibble, console 2
+  expected[8] = (expected[8] & 0xF0) | 0x01;  // the high nibble of the mapper, submapper kept
+  EXPECT_TRUE(expected == dir.read("GAME.NES"));
+}
+
+// On an old-format header a mapper above 255 is shown, but not written.
+TEST(CheckWithDatabase, AMapperTheOldFormatCannotHoldIsNotWritten) {
+  const Bytes image = plainGame();
+  TempDir dir;
+  dir.write("GAME.NES", image);
+  const Ran ran = runWith(dir, databaseXml({{.sums = prgChrOf(image), .mapper = 300, .pad = "", .battery = true}}),
+                          {"-c:e", "game"}, "y");
+  EXPECT_TRUE(contains(ran.transcript, "Mapper: 0 -> 300\n"));
+  EXPECT_TRUE(contains(ran.transcript, "Mapper 300 does not fit this header, so it was not written.\n"));
+  EXPECT_EQ(0x02, dir.read("GAME.NES")[6]) << "the battery was written, the mapper not";
+}
+
+}  // namespace
+}  // namespace quarvo::testing
+
+namespace quarvo::testing {
+namespace {
+
+TEST(ListCommand, ANes2ImageShowsItsFormatAndSubmapper) {
+  TempDir dir;
+  const Bytes image = makeNes2Image({.prg = 2, .chr = 1, .mapper = 4, .submapper = 1, .byte6Flags = 0x02});
+  dir.write("Game (USA).nes", image);
+  QuarvoRun run(dir.path());
+  EXPECT_EQ(0, run.run({"-l", "*.nes"}));
+  EXPECT_EQ("NES 2.0 4.1        32k     8k H B - " + prgChrOf(image).crc + " ok Game (USA).nes\n", run.transcript());
+}
+
+}  // namespace
+}  // namespace quarvo::testing
