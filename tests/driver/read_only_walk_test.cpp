@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <regex>
 
 #include "base/interrupt_cleanup.h"
 #include "support/byte_pieces.h"
@@ -130,10 +131,17 @@ class ReadOnlyShare : public ::testing::Test {
   std::optional<HookedFileSystem> hooked_;
 };
 
-// "DIR *.NES/ON/B>\...\TMP\quarvo-XXXXXX\~QUARVOF.$$$"
+// "DIR *.NES/ON/B>\...\TMP\quarvo-XXXXXX\~QUARVOF.$$$": the listing's
+// name in a directory of its own under TMP, named by its absolute path.
 bool namesTheScratchDirectory(const std::string& command, const std::string& start) {
-  static const std::regex kScratch(R"(.*>\\.*\\TMP\\quarvo-[A-Za-z0-9]{6}\\~QUARVO[DF]\.\$\$\$$)");
-  return command.rfind(start, 0) == 0 && std::regex_match(command, kScratch);
+  if (command.rfind(start, 0) != 0) return false;
+  const std::string output = command.substr(start.size());
+  const std::size_t scratch = output.find("\\TMP\\quarvo-");
+  if (output.empty() || output[0] != '\\' || scratch == std::string::npos) return false;
+  const std::string rest = output.substr(scratch + 12);  // "XXXXXX\~QUARVOF.$$$"
+  return rest.size() == 19 && rest[6] == '\\' &&
+         (rest.substr(7) == "~QUARVOD.$$$" || rest.substr(7) == "~QUARVOF.$$$") &&
+         std::all_of(rest.begin(), rest.begin() + 6, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 TEST_F(ReadOnlyShare, ACheckOfEveryFileGoesAsInAWritableDirectory) {
