@@ -1,7 +1,9 @@
 #pragma once
 // The wildcard walk: the command interpreter lists the matching directories
 // ("~QUARVOD.$$$") and the matching names of each ("~QUARVOF.$$$") in the
-// current directory; the walk takes them one line at a time.
+// current directory; the walk takes them one line at a time. A current
+// directory that takes no new file (a read-only share) has the listings made
+// in the file system's scratch directory instead, by the same commands.
 
 #include "driver/flow.h"
 #include "driver/session.h"

@@ -16,7 +16,7 @@ namespace quarvo {
 struct DirectoryListingCommand {
   std::string parent;   // the directory to search, "" for the current one
   std::string pattern;  // the last component, holding the wildcard
-  std::string output;   // listing file, in the current directory
+  std::string output;   // listing file: in the current directory, or where the walk keeps its listings
 };
 
 // DIR <directory><pattern>/ON/B><output>: the bare names in one directory.

@@ -4,6 +4,11 @@
 // old image, the part files are untouched, and a run to the end from there
 // gives the new image with no temporary file left over.
 //
+// Then it ends the program the way a user does, with SIGINT (Ctrl-C),
+// SIGTERM or SIGHUP (the terminal closed), at many moments of a large
+// rebuild and of a large join: the same holds, and no working file at all
+// is left behind, since the program deletes its own on the way out.
+//
 //   quarvo_crash_test PATH-TO-QUARVO [KILLS-PER-CASE]
 //
 // Keys come from a pipe and the output is not a terminal, as in a script.
@@ -174,6 +179,15 @@ pid_t start(const std::string& program, const fs::path& dir, const Case& c) {
   if (::pipe(keys) != 0) std::abort();
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // The signals the test sends do what they do by default, whatever this
+    // driver was started with (a background job ignores SIGINT).
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      ::signal(signal, SIG_DFL);
+      sigaddset(&ending, signal);
+    }
+    ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
     ::dup2(keys[0], 0);
     ::close(keys[0]);
     ::close(keys[1]);
@@ -194,12 +208,15 @@ pid_t start(const std::string& program, const fs::path& dir, const Case& c) {
   return pid;
 }
 
-// Waits for the program; true when it ran to its end by itself.
-bool finish(pid_t pid) {
+// Waits for the program; its wait status.
+int waitFor(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
-  return WIFEXITED(status);
+  return status;
 }
+
+// Waits for the program; true when it ran to its end by itself.
+bool finish(pid_t pid) { return WIFEXITED(waitFor(pid)); }
 
 void setUp(const fs::path& dir, const Case& c) {
   fs::remove_all(dir);
@@ -291,6 +308,63 @@ void runCase(Checker& checker, const std::string& program, const fs::path& root,
   fs::remove_all(dir);
 }
 
+const char* signalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+  }
+}
+
+// Every catchable ending signal at `perSignal` moments spread over one run:
+// besides what checkAfterKill asks, the program must have ended by that
+// signal (or by itself, when it was done first), and no working file may be
+// left.
+void signalCase(Checker& checker, const std::string& program, const fs::path& root, const Case& c, int perSignal,
+                std::mt19937& random) {
+  const fs::path dir = root / "run";
+  std::vector<Clock::duration> lengths;
+  for (int i = 0; i < 3; ++i) {
+    setUp(dir, c);
+    const auto begin = Clock::now();
+    finish(start(program, dir, c));
+    lengths.push_back(Clock::now() - begin);
+  }
+  std::sort(lengths.begin(), lengths.end());
+  const double micros = std::chrono::duration<double, std::micro>(lengths[1]).count();
+  std::uniform_real_distribution<double> jitter(0.0, 1.0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    int interrupted = 0;
+    for (int k = 0; k < perSignal; ++k) {
+      const auto delay = std::chrono::microseconds(
+          static_cast<std::int64_t>((k + jitter(random)) / perSignal * micros * 0.95));
+      setUp(dir, c);
+      const pid_t pid = start(program, dir, c);
+      std::this_thread::sleep_for(delay);
+      ::kill(pid, signal);
+      const int status = waitFor(pid);
+      const std::string moment = std::string(signalName(signal)) + " after " + std::to_string(delay.count()) + " us";
+      if (WIFSIGNALED(status)) {
+        ++interrupted;
+        if (WTERMSIG(status) != signal) {
+          checker.fail(c.name + " " + moment + ": ended by signal " + std::to_string(WTERMSIG(status)));
+        }
+      } else if (!WIFEXITED(status)) {
+        checker.fail(c.name + " " + moment + ": neither ended nor killed");
+      }
+      checkAfterKill(checker, dir, c, moment);
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (isScratchName(name)) checker.fail(c.name + " " + moment + ": the working file " + name + " is left");
+      }
+    }
+    std::printf("%s: %d times %s, %d of them before the program ended\n", c.name.c_str(), perSignal,
+                signalName(signal), interrupted);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,11 +387,14 @@ int main(int argc, char** argv) {
   for (const Case& c : {rebuildCase(), duplicateCutCase(), joinCase()}) {
     runCase(checker, program, root, c, kills, random);
   }
+  for (const Case& c : {rebuildCase(), joinCase()}) {
+    signalCase(checker, program, root, c, kills, random);
+  }
   fs::remove_all(root);
   if (checker.failures() > 0) {
     std::fprintf(stderr, "%d failures\n", checker.failures());
     return 1;
   }
-  std::printf("every kill left the files sound\n");
+  std::printf("every kill and every signal left the files sound\n");
   return 0;
 }
