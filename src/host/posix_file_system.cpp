@@ -46,10 +46,9 @@ char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
+std::string upperCase(std::string text) {
+  for (char& c : text) c = asciiUpper(c);
+  return text;
 }
 
 // Wildcards and control characters (DEL included) make a name unusable.
@@ -217,7 +216,15 @@ PosixFileSystem::Options PosixFileSystem::optionsFromEnvironment(std::string cur
   return options;
 }
 
-PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options)) {
+namespace {
+// The key that kept directory names are found by: the name as the program
+// sees it, in upper case.
+std::string foldedHostName(const std::string& hostName) {
+  return upperCase(PosixFileSystem::nameFromHost(hostName));
+}
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options)), names_(&foldedHostName) {
   if (options_.currentDirectory.empty()) options_.currentDirectory = ".";
 }
 
@@ -244,6 +251,7 @@ std::string PosixFileSystem::resolveComponent(const std::string& parent, const s
   const std::string created = nameToHost(name);
   std::vector<std::string> candidates = {created};
   if (name != created) candidates.push_back(name);
+  bool createdMissing = false;
   for (const std::string& candidate : candidates) {
     const std::string host = joinHost(parent, candidate);
     struct stat st {};
@@ -251,40 +259,37 @@ std::string PosixFileSystem::resolveComponent(const std::string& parent, const s
       if (nameFromHost(candidate) == name) {
         foundHost_ = host;
         foundStat_ = st;
+        foundMissing_ = false;
         return host;
       }
     } else if (errno != ENOENT) {
       throw fsErrorFromErrno(errno, host);
+    } else if (&candidate == &candidates.front()) {
+      createdMissing = true;
     }
-  }
-  std::vector<std::string> matches;
-  if (DIR* dir = ::opendir(parent.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string host = entry->d_name;
-      if (host != "." && host != ".." && sameIgnoringCase(nameFromHost(host), name)) {
-        matches.push_back(host);
-      }
-    }
-    ::closedir(dir);
-  } else if (errno == ENOENT || errno == ENOTDIR) {
-    throw FsError(FsErrorClass::kPathNotFound, "path not found: " + parent);
   }
   // Names that differ only in case: the first in byte order is taken, so that
   // the same name always finds the same file.
-  if (!matches.empty()) return joinHost(parent, *std::min_element(matches.begin(), matches.end()));
+  if (const auto match = names_.find(parent, upperCase(name))) return joinHost(parent, *match);
   // "GAME." is the name GAME without an extension, as on a DOS disk.
   if (name.size() > 1 && name.back() == '.' && name.find_first_not_of('.') != std::string::npos) {
     const std::string bare = name.substr(0, name.find_last_not_of('.') + 1);
     const std::string found = resolveComponent(parent, bare, false);
     struct stat st {};
-    if (::lstat(found.c_str(), &st) == 0) return found;
+    if (lstatHost(found, st)) return found;
   }
   if (mustExist) throw FsError(FsErrorClass::kPathNotFound, "path not found: " + joinHost(parent, created));
-  return joinHost(parent, created);
+  const std::string missing = joinHost(parent, created);
+  if (createdMissing) {
+    foundHost_ = missing;
+    foundMissing_ = true;
+  }
+  return missing;
 }
 
 std::string PosixFileSystem::hostPath(const std::string& path) const {
   foundHost_.clear();
+  statedPath_.clear();
   checkName(path);
   std::size_t pos = 0;
   const bool hasDrive = path.size() >= 2 && path[1] == ':' && isAsciiLetter(path[0]);
@@ -318,11 +323,27 @@ std::string PosixFileSystem::hostPath(const std::string& path) const {
 }
 
 bool PosixFileSystem::statHost(const std::string& host, struct ::stat& st) const {
-  if (host == foundHost_ && !S_ISLNK(foundStat_.st_mode)) {
-    st = foundStat_;
-    return true;
-  }
+  if (host == foundHost_ && (foundMissing_ || !S_ISLNK(foundStat_.st_mode))) return lstatHost(host, st);
   return ::stat(host.c_str(), &st) == 0;
+}
+
+bool PosixFileSystem::lstatHost(const std::string& host, struct ::stat& st) const {
+  if (host != foundHost_) return ::lstat(host.c_str(), &st) == 0;
+  if (foundMissing_) {
+    errno = ENOENT;
+    return false;
+  }
+  st = foundStat_;
+  return true;
+}
+
+// A file is opened right after stat() said what it is (the walk's existence
+// test): the name is not looked up a second time. The open itself checks
+// again (fstat) that it got a plain file.
+std::string PosixFileSystem::hostPathToOpen(const std::string& path) const {
+  if (statedPath_.empty() || path != statedPath_) return hostPath(path);
+  statedPath_.clear();
+  return statedHost_;
 }
 
 // Anything but a plain file (a directory, a FIFO, a device) is refused
@@ -346,6 +367,8 @@ FileInfo PosixFileSystem::stat(const std::string& path) {
     if (errno == ENOENT) return info;
     throw fsErrorFromErrno(errno, host);
   }
+  statedPath_ = path;
+  statedHost_ = host;
   info.size = static_cast<std::uint64_t>(st.st_size);
   info.permissions = st.st_mode & 07777;
   info.kind = kindOf(st.st_mode);
@@ -353,7 +376,7 @@ FileInfo PosixFileSystem::stat(const std::string& path) {
 }
 
 std::unique_ptr<File> PosixFileSystem::openForBytes(const std::string& path) {
-  const std::string host = hostPath(path);
+  const std::string host = hostPathToOpen(path);
   refuseIfNotPlain(host);
   struct Mode {
     int flags;
@@ -380,7 +403,7 @@ std::unique_ptr<File> PosixFileSystem::openForBytes(const std::string& path) {
 }
 
 std::unique_ptr<File> PosixFileSystem::openForReading(const std::string& path) {
-  const std::string host = hostPath(path);
+  const std::string host = hostPathToOpen(path);
   refuseIfNotPlain(host);
   std::uint64_t length = 0;
   const int fd = openExisting(host, O_RDONLY, length);
@@ -405,7 +428,7 @@ void PosixFileSystem::remove(const std::string& path) {
 std::string PosixFileSystem::onDiskName(const std::string& path) {
   const std::string host = hostPath(path);
   struct stat st {};
-  if (::lstat(host.c_str(), &st) != 0) return path;
+  if (!lstatHost(host, st)) return path;
   const std::size_t hostSlash = host.find_last_of('/');
   const std::size_t slash = path.find_last_of("\\/");
   const std::size_t keep = slash != std::string::npos ? slash + 1
@@ -453,6 +476,7 @@ std::vector<DirectoryEntry> PosixFileSystem::list(const std::string& directory) 
   const std::string host = hostPath(directory);
   DIR* dir = ::opendir(host.c_str());
   if (!dir) throw fsErrorFromErrno(errno, "list " + host);
+  ++listings_;
   std::vector<DirectoryEntry> entries;
   while (true) {
     errno = 0;
