@@ -34,22 +34,21 @@ std::int64_t nanoseconds(const struct timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// File systems that other machines change too, which notifications do not see.
-bool isShared(long type) {
-  static constexpr std::array<unsigned long, 16> kShared = {
-      NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, CIFS_SUPER_MAGIC, SMB2_SUPER_MAGIC, FUSE_SUPER_MAGIC,
-      V9FS_MAGIC, CEPH_SUPER_MAGIC, AFS_SUPER_MAGIC, AFS_FS_MAGIC, CODA_SUPER_MAGIC,
-      0x7461636fUL /* OCFS2 */, 0x01161970UL /* GFS2 */, 0x0BD00BD0UL /* Lustre */,
-      0x47504653UL /* GPFS */, 0x6B414653UL /* kAFS */, 0x564c /* NCP */};
-  const auto magic = static_cast<unsigned long>(type) & 0xFFFFFFFFUL;
-  return std::find(kShared.begin(), kShared.end(), magic) != kShared.end();
-}
-
 FsError pathNotFound(const std::string& directory) {
   return FsError(FsErrorClass::kPathNotFound, "path not found: " + directory);
 }
 
 }  // namespace
+
+bool isSharedFileSystem(long type) {
+  static constexpr std::array<unsigned long, 14> kShared = {
+      NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, CIFS_SUPER_MAGIC, SMB2_SUPER_MAGIC, FUSE_SUPER_MAGIC,
+      V9FS_MAGIC, CEPH_SUPER_MAGIC, AFS_SUPER_MAGIC, AFS_FS_MAGIC, CODA_SUPER_MAGIC,
+      0x7461636fUL /* OCFS2 */, 0x01161970UL /* GFS2 */, 0x0BD00BD0UL /* Lustre */,
+      0x47504653UL /* GPFS */};
+  const auto magic = static_cast<unsigned long>(type) & 0xFFFFFFFFUL;
+  return std::find(kShared.begin(), kShared.end(), magic) != kShared.end();
+}
 
 DirectoryNames::~DirectoryNames() {
   if (notify_ >= 0) ::close(notify_);
@@ -117,7 +116,7 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, Index&
   ::clock_gettime(CLOCK_REALTIME, &readAt);
   struct stat st {};
   struct statfs fs {};
-  bool keep = ::fstat(::dirfd(dir), &st) == 0 && ::fstatfs(::dirfd(dir), &fs) == 0 && !isShared(fs.f_type);
+  bool keep = ::fstat(::dirfd(dir), &st) == 0 && ::fstatfs(::dirfd(dir), &fs) == 0 && !isSharedFileSystem(fs.f_type);
   Index fresh;
   fresh.stamp = stampOf(st);
   if (keep) {

@@ -40,6 +40,11 @@
 
 namespace quarvo {
 
+// Network and cluster file systems (statfs's f_type), which other machines
+// change as well: no notification tells of those changes, and a copy between
+// two of their files can stay on the server.
+bool isSharedFileSystem(long type);
+
 class DirectoryNames {
  public:
   // `fold` gives the key under which a host name is found: the name as the

@@ -8,7 +8,9 @@ namespace quarvo {
 std::uint64_t copyBetweenFiles(File& source, std::uint64_t from, File& destination, std::uint64_t to,
                                std::uint64_t n) {
   if (auto copied = source.copyTo(destination, from, to, n)) return *copied;
-  constexpr std::size_t kBlockSize = 64 * 1024;
+  // Large blocks: each write then covers whole pages of the page cache, whatever
+  // the offsets, and there are few calls.
+  constexpr std::size_t kBlockSize = 1024 * 1024;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(n, kBlockSize)));
   std::uint64_t done = 0;
   while (done < n) {

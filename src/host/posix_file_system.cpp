@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +67,14 @@ std::string joinHost(const std::string& parent, const std::string& name) {
 
 bool isAccessRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY; }
 
+// Written bytes are handed to the disk every this many, while the writing
+// goes on: the final sync then waits for the last of them only, instead of
+// the disk taking them all after the copy.
+constexpr std::uint64_t kWriteBehind = 16 * 1024 * 1024;
+
+// The page size that the kernel's page cache works in.
+constexpr std::uint64_t kPageSize = 4096;
+
 class PosixFile final : public File {
  public:
   // `length` is the file's length at the open: the program is its only
@@ -108,6 +117,7 @@ class PosixFile final : public File {
       done += static_cast<std::size_t>(put);
     }
     length_ = std::max(length_, offset + n);
+    wrote(offset, n);
   }
 
   bool writable() const override { return writable_; }
@@ -123,11 +133,18 @@ class PosixFile final : public File {
                                       std::uint64_t n) override {
     auto* target = dynamic_cast<PosixFile*>(&destination);
     if (!target || !target->writable_) return std::nullopt;
+    // Bytes that move to another place within a page (a trainer put in, a
+    // header taken off) would reach the new file in pieces of pages, which
+    // the page cache keeps and writes back in small pieces: the program
+    // copies those in large blocks instead, unless the copy stays on a
+    // server that does it at no cost to this machine.
+    if ((from - to) % kPageSize != 0 && !target->onSharedFileSystem()) return std::nullopt;
     auto in = static_cast<off_t>(from);
     auto out = static_cast<off_t>(to);
     std::uint64_t done = 0;
     while (done < n) {
-      const ssize_t copied = ::copy_file_range(fd_, &in, target->fd_, &out, n - done, 0);
+      const auto piece = static_cast<std::size_t>(std::min(n - done, kWriteBehind));
+      const ssize_t copied = ::copy_file_range(fd_, &in, target->fd_, &out, piece, 0);
       if (copied < 0) {
         if (errno == EINTR) continue;
         // A kernel or file system that cannot: the caller copies by blocks.
@@ -137,6 +154,7 @@ class PosixFile final : public File {
         throw fsErrorFromErrno(errno, "copy " + name_ + " to " + target->name_);
       }
       if (copied == 0) break;
+      target->wrote(to + done, static_cast<std::uint64_t>(copied));
       done += static_cast<std::uint64_t>(copied);
     }
     target->length_ = std::max(target->length_, to + done);
@@ -145,6 +163,7 @@ class PosixFile final : public File {
 
   void sync() override {
     if (writable_ && ::fsync(fd_) != 0) throw fsErrorFromErrno(errno, "sync " + name_);
+    behindFrom_ = behindTo_ = 0;
   }
 
   void close() override {
@@ -155,10 +174,28 @@ class PosixFile final : public File {
   }
 
  private:
+  // Counts bytes written front to back; each kWriteBehind of them are handed
+  // to the disk at once, without waiting (a failure shows at the sync).
+  void wrote(std::uint64_t offset, std::uint64_t n) {
+    if (offset != behindTo_) behindFrom_ = offset;
+    behindTo_ = offset + n;
+    if (behindTo_ - behindFrom_ < kWriteBehind) return;
+    (void)::sync_file_range(fd_, static_cast<off_t>(behindFrom_), static_cast<off_t>(behindTo_ - behindFrom_),
+                            SYNC_FILE_RANGE_WRITE);
+    behindFrom_ = behindTo_;
+  }
+
+  bool onSharedFileSystem() const {
+    struct statfs fs {};
+    return ::fstatfs(fd_, &fs) == 0 && isSharedFileSystem(fs.f_type);
+  }
+
   int fd_;
   bool writable_;
   std::string name_;
   std::uint64_t length_;
+  std::uint64_t behindFrom_ = 0;  // the run of writes not yet handed to the disk
+  std::uint64_t behindTo_ = 0;
 };
 
 
