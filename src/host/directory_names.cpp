@@ -72,7 +72,6 @@ bool DirectoryNames::dueForWatch(const Key& key) const {
 
 std::optional<std::string> DirectoryNames::find(const std::string& directory, const std::string& key) {
   struct stat st {};
-  Index once;
   Index* index = nullptr;
   if (::stat(directory.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) throw pathNotFound(directory);
@@ -81,10 +80,11 @@ std::optional<std::string> DirectoryNames::find(const std::string& directory, co
   } else if (errno == ENOENT || errno == ENOTDIR) {
     throw pathNotFound(directory);
   }
-  if (!index) index = read(directory, once);
-  const Names& names = index ? index->names : once.names;
-  const auto first = names.lower_bound({key, std::string()});
-  if (first == names.end() || first->first != key) return std::nullopt;
+  std::optional<std::string> match;
+  if (!index) index = read(directory, key, match);
+  if (!index) return match;
+  const auto first = index->names.lower_bound({key, std::string()});
+  if (first == index->names.end() || first->first != key) return std::nullopt;
   return first->second;
 }
 
@@ -105,7 +105,8 @@ DirectoryNames::Index* DirectoryNames::kept(const struct ::stat& st) {
   return &index;
 }
 
-DirectoryNames::Index* DirectoryNames::read(const std::string& directory, Index& once) {
+DirectoryNames::Index* DirectoryNames::read(const std::string& directory, const std::string& key,
+                                            std::optional<std::string>& match) {
   DIR* dir = ::opendir(directory.c_str());
   if (!dir) {
     if (errno == ENOENT || errno == ENOTDIR) throw pathNotFound(directory);
@@ -127,7 +128,9 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, Index&
       keep = fresh.stamp.modified < settled && fresh.stamp.changed < settled;
     }
   }
+  // Names not to be kept are only searched for the key.
   bool complete = true;
+  std::uint64_t entries = 0;
   while (true) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -135,21 +138,28 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, Index&
       complete = errno == 0;
       break;
     }
+    ++entries;
     const std::string host = entry->d_name;
-    if (host != "." && host != "..") fresh.names.emplace(fold_(host), host);
+    if (host == "." || host == "..") continue;
+    if (keep) {
+      fresh.names.emplace(fold_(host), host);
+    } else if ((!match || host < *match) && fold_(host) == key) {
+      match = host;
+    }
   }
   ::closedir(dir);
-  // The two dot entries count too, so that reading an empty directory costs something.
   std::uint64_t& entriesRead = entriesRead_[{st.st_dev, st.st_ino}];
-  entriesRead = std::min(watchAfter_, entriesRead + fresh.names.size() + 2);
+  entriesRead = std::min(watchAfter_, entriesRead + entries);
   if (!keep || !complete) {
     if (fresh.watch >= 0 && !watches_.count(fresh.watch)) ::inotify_rm_watch(notify_, fresh.watch);
-    fresh.watch = -1;
-    once = std::move(fresh);
+    if (keep) {
+      const auto first = fresh.names.lower_bound({key, std::string()});
+      if (first != fresh.names.end() && first->first == key) match = first->second;
+    }
     return nullptr;
   }
-  const Key key{st.st_dev, st.st_ino};
-  if (auto old = indexes_.find(key); old != indexes_.end()) {
+  const Key id{st.st_dev, st.st_ino};
+  if (auto old = indexes_.find(id); old != indexes_.end()) {
     if (old->second.watch == fresh.watch) old->second.watch = -1;  // the same watch, now the fresh names'
     forget(old);
   }
@@ -159,8 +169,8 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, Index&
     }));
   }
   fresh.lastUse = ++uses_;
-  if (fresh.watch >= 0) watches_[fresh.watch] = key;
-  return &indexes_.emplace(key, std::move(fresh)).first->second;
+  if (fresh.watch >= 0) watches_[fresh.watch] = id;
+  return &indexes_.emplace(id, std::move(fresh)).first->second;
 }
 
 // Watches the directory that `st` describes; false when it cannot be watched.

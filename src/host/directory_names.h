@@ -96,8 +96,8 @@ class DirectoryNames {
   // The kept names of the directory whose status is `st`, when they still hold.
   Index* kept(const struct ::stat& st);
   // Reads the directory; returns the names kept from now on, or nothing when
-  // they are not to be kept (then `once` holds them).
-  Index* read(const std::string& directory, Index& once);
+  // they are not to be kept (then `match` is the first host name of `key`).
+  Index* read(const std::string& directory, const std::string& key, std::optional<std::string>& match);
   bool watch(const std::string& directory, const struct ::stat& st, Index& index);
   bool dueForWatch(const Key& key) const;
   void takeNotifications();

@@ -257,7 +257,10 @@ namespace {
 // The key that kept directory names are found by: the name as the program
 // sees it, in upper case.
 std::string foldedHostName(const std::string& hostName) {
-  return upperCase(PosixFileSystem::nameFromHost(hostName));
+  // An ASCII name is the same in both character sets.
+  const bool ascii = std::all_of(hostName.begin(), hostName.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return upperCase(ascii ? hostName : PosixFileSystem::nameFromHost(hostName));
 }
 }  // namespace
 
