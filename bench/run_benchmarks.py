@@ -173,7 +173,7 @@ def scale_case(quarvo, scratch, sizes, runs, target):
         verdict = "ok (the growth is the file system's)"
     else:
         verdict = "MISSED"
-    print(f"{f'6 scale: repair walk of {large} vs {small}':<34} quarvo {1000 * median[('quarvo', small)]:6.3f} "
+    print(f"{f'6 scale: repairs, {large} vs {small}':<34} quarvo {1000 * median[('quarvo', small)]:6.3f} "
           f"vs {1000 * median[('quarvo', large)]:6.3f} ms/image  ratio {ratio:5.2f} (target {target})  "
           f"peak {peak / 1024:6.2f} MiB  {verdict}", flush=True)
     print(f"{'  the same steps without quarvo':<34} steps  {1000 * median[('steps', small)]:6.3f} "
