@@ -9,15 +9,22 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-sanitize fuzz bench install package readme clean
+.PHONY: all configure build program demo test test-sanitize fuzz bench install package readme clean
 
 all: build
 
-build:
+configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# Everything: the program, its tools and the tests.
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# Only the program and the sample image generator, without the tests.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quarvo make_sample_image
+
+demo: program
 	@$(BUILD)/make_sample_image $(BUILD)/DEMO.NES
 	@cd $(BUILD) && ./quarvo DEMO.NES
 
@@ -44,7 +51,7 @@ readme: build
 	@python3 tools/readme_tour.py --update --quarvo $(BUILD)/quarvo
 
 # Whole runs of build/quarvo on large images against system tools (see bench/).
-bench: build
+bench: program
 	@python3 bench/run_benchmarks.py --quarvo $(BUILD)/quarvo
 
 # Each libFuzzer target for FUZZ_SECONDS, on a working copy of its seed corpus.

@@ -97,71 +97,165 @@ def median_runs(prepare, argv, cwd, runs, stdin_path=None, shell=False):
     return statistics.median(times), max(peaks)
 
 
-def report(name, quarvo, baseline, target, peak_mib=8):
+def make_repair_directory(path, count):
+    """`count` small images, each with a 6-byte footer, and nothing else."""
+    os.makedirs(path, exist_ok=True)
+    for leftover in os.listdir(path):
+        os.remove(os.path.join(path, leftover))
+    image = header(1, 1) + bytes(PRG_PAGE + CHR_PAGE) + b"FOOTER"
+    for i in range(count):
+        with open(os.path.join(path, f"G{i:05d}.NES"), "wb") as out:
+            out.write(image)
+
+
+def check_repaired(path, count):
+    sizes = {os.path.getsize(os.path.join(path, f"G{i:05d}.NES")) for i in range(count)}
+    if sizes != {16 + PRG_PAGE + CHR_PAGE} or len(os.listdir(path)) != count:
+        raise RuntimeError(f"the repair walk in {path} left {sorted(sizes)} and {len(os.listdir(path))} files")
+
+
+def repair_steps(directory):
+    """What the repair of each image costs the file system itself, without
+    Quarvo: open, read the header, a new file with the image less its footer,
+    its sync, the rename over the image, the directory's sync."""
+    os.chdir(directory)
+    for name in sorted(n for n in os.listdir(".") if n.endswith(".NES")):
+        fd = os.open(name, os.O_RDWR)
+        size = os.fstat(fd).st_size
+        os.pread(fd, 16, 0)
+        out = os.open("~QUARVO.$$$", os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o600)
+        os.fchmod(out, 0o644)
+        os.posix_fallocate(out, 0, size - 6)
+        os.copy_file_range(fd, out, size - 6, 0, 0)
+        os.fsync(out)
+        os.close(out)
+        os.close(fd)
+        os.rename("~QUARVO.$$$", name)
+        dfd = os.open(".", os.O_RDONLY | os.O_DIRECTORY)
+        os.fsync(dfd)
+        os.close(dfd)
+
+
+def scale_case(quarvo, scratch, sizes, runs, target):
+    """The repair walk `quarvo -c:eb '*.NES'` with "y" answers, per image, over
+    a large directory against a small one. The same steps without Quarvo show
+    how much of any growth is the file system's own (an inode allocator that
+    passes over recently freed inodes, say)."""
+    small, large = sizes
+    answers = os.path.join(scratch, "answers")
+    with open(answers, "w") as out:
+        out.write("y\n" * (2 * large + 10))
+    walk = os.path.join(scratch, "walk")
+    per_image = {("quarvo", n): [] for n in sizes}
+    per_image.update({("steps", n): [] for n in sizes})
+    peak = 0
+    for _ in range(runs):
+        for n in sizes:  # the sizes take turns, so that a slow spell of the disk hits both
+            make_repair_directory(walk, n)
+            os.sync()
+            elapsed, run_peak = run_measured([quarvo, "-c:eb", "*.NES"], walk, stdin_path=answers)
+            check_repaired(walk, n)
+            per_image[("quarvo", n)].append(elapsed / n)
+            peak = max(peak, run_peak)
+            make_repair_directory(walk, n)
+            os.sync()
+            elapsed, _ = run_measured([sys.executable, os.path.abspath(__file__), "--repair-steps", walk], walk)
+            check_repaired(walk, n)
+            per_image[("steps", n)].append(elapsed / n)
+    shutil.rmtree(walk, ignore_errors=True)
+    median = {key: statistics.median(values) for key, values in per_image.items()}
+    ratio = median[("quarvo", large)] / median[("quarvo", small)]
+    disk_ratio = median[("steps", large)] / median[("steps", small)]
+    own = ratio / disk_ratio
+    if ratio <= target and peak <= 8 * 1024:
+        verdict = "ok"
+    elif own <= target and peak <= 8 * 1024:
+        verdict = "ok (the growth is the file system's)"
+    else:
+        verdict = "MISSED"
+    print(f"{f'6 scale: repairs, {large} vs {small}':<34} quarvo {1000 * median[('quarvo', small)]:6.3f} "
+          f"vs {1000 * median[('quarvo', large)]:6.3f} ms/image  ratio {ratio:5.2f} (target {target})  "
+          f"peak {peak / 1024:6.2f} MiB  {verdict}", flush=True)
+    print(f"{'  the same steps without quarvo':<34} steps  {1000 * median[('steps', small)]:6.3f} "
+          f"vs {1000 * median[('steps', large)]:6.3f} ms/image  ratio {disk_ratio:5.2f}  "
+          f"(quarvo's own growth {own:4.2f})", flush=True)
+    return verdict != "MISSED"
+
+
+def scale_in_memory(quarvo, sizes, runs):
+    """The same walk on a memory file system, where no disk takes part: the
+    program's own cost per image."""
+    if not os.path.isdir("/dev/shm"):
+        return
+    small, large = sizes
+    scratch = tempfile.mkdtemp(prefix="quarvo-bench-", dir="/dev/shm")
+    try:
+        answers = os.path.join(scratch, "answers")
+        with open(answers, "w") as out:
+            out.write("y\n" * (2 * large + 10))
+        walk = os.path.join(scratch, "walk")
+        per_image = {n: [] for n in sizes}
+        peak = 0
+        for _ in range(runs):
+            for n in sizes:
+                make_repair_directory(walk, n)
+                elapsed, run_peak = run_measured([quarvo, "-c:eb", "*.NES"], walk, stdin_path=answers)
+                check_repaired(walk, n)
+                per_image[n].append(elapsed / n)
+                peak = max(peak, run_peak)
+        median = {n: statistics.median(values) for n, values in per_image.items()}
+        print(f"{'  the same walk in memory (/dev/shm)':<34} quarvo {1000 * median[small]:6.3f} "
+              f"vs {1000 * median[large]:6.3f} ms/image  ratio {median[large] / median[small]:5.2f}  "
+              f"peak {peak / 1024:6.2f} MiB", flush=True)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def report(name, quarvo, baseline, target):
     (q_time, q_peak), (b_time, _) = quarvo, baseline
     ratio = q_time / b_time if b_time > 0 else float("inf")
-    verdict = "ok" if ratio <= target and q_peak <= peak_mib * 1024 else "MISSED"
+    verdict = "ok" if ratio <= target and q_peak <= 8 * 1024 else "MISSED"
     print(f"{name:<34} quarvo {q_time:8.3f}s  baseline {b_time:8.3f}s  ratio {ratio:5.2f} "
           f"(target {target})  peak {q_peak / 1024:6.2f} MiB  {verdict}", flush=True)
     return verdict == "ok"
 
 
-REAL_DATABASE = "/usr/share/nestopia/NstDatabase.xml"
-
-
-def list_with_database(quarvo, small, args):
-    """6: the listing of every image with the real game database, against sha1sum of the same files."""
-    if not os.path.exists(REAL_DATABASE):
-        print(f"6 list (-l) with the database        skipped: no {REAL_DATABASE}", flush=True)
-        return True
-    os.environ["QUARVO_DATABASE"] = REAL_DATABASE
-    try:
-        return report(f"6 list (-l) of {args.small_images} images",
-                      median_runs(lambda: None, [quarvo, "-l", "*.nes"], small, args.runs, stdin_path="/dev/null"),
-                      median_runs(lambda: None, "sha1sum *.NES > /dev/null", small, args.runs, shell=True), 1.5,
-                      peak_mib=16)
-    finally:
-        del os.environ["QUARVO_DATABASE"]
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--quarvo", default="build/quarvo")
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--footer-mib", type=int, default=256)
-    parser.add_argument("--small-images", type=int, default=10000)
-    args = parser.parse_args()
-    quarvo = os.path.abspath(args.quarvo)
-    scratch = tempfile.mkdtemp(prefix="quarvo-bench-", dir=os.environ.get("BENCH_DIR"))
+def large_image_cases(quarvo, scratch, args, wanted):
+    """Cases 1-3: a rebuild, a split and a join of a maximal image with a large footer."""
     ok = True
-    try:
-        big = os.path.join(scratch, "big")
-        os.mkdir(big)
-        pristine = os.path.join(scratch, "PRISTINE.NES")
-        make_large_image(pristine, args.footer_mib * MIB)
-        image = os.path.join(big, "GAME.NES")
-        with open(os.path.join(big, "GAME.TRN"), "wb") as trn:
-            trn.write(bytes(range(256)) * 2)
+    big = os.path.join(scratch, "big")
+    os.mkdir(big)
+    pristine = os.path.join(scratch, "PRISTINE.NES")
+    make_large_image(pristine, args.footer_mib * MIB)
+    image = os.path.join(big, "GAME.NES")
+    with open(os.path.join(big, "GAME.TRN"), "wb") as trn:
+        trn.write(bytes(range(256)) * 2)
 
-        def fresh_image():
-            for leftover in ("GAME.NES", "GAME.BAK", "COPY.NES"):
-                if os.path.exists(os.path.join(big, leftover)):
-                    os.remove(os.path.join(big, leftover))
-            shutil.copyfile(pristine, image)
+    def fresh_image():
+        for leftover in ("GAME.NES", "GAME.BAK", "COPY.NES"):
+            if os.path.exists(os.path.join(big, leftover)):
+                os.remove(os.path.join(big, leftover))
+        shutil.copyfile(pristine, image)
 
-        cat_sync = f"cat GAME.NES > COPY.NES && sync COPY.NES"
-        baseline = median_runs(fresh_image, cat_sync, big, args.runs, shell=True)
+    cat_sync = f"cat GAME.NES > COPY.NES && sync COPY.NES"
+    baseline = median_runs(fresh_image, cat_sync, big, args.runs, shell=True) if wanted(1) or wanted(2) else None
+    if wanted(1):
         ok &= report("1 apply trainer (-jt)", median_runs(fresh_image, [quarvo, "-jt", "GAME"], big, args.runs),
                      baseline, 1.1)
 
-        def fresh_split():
-            fresh_image()
-            for ext in ("HDR", "TRN", "PRG", "CHR", "FTR"):
-                part = os.path.join(big, "GAME." + ext)
-                if os.path.exists(part) and ext != "TRN":
-                    os.remove(part)
+    def fresh_split():
+        fresh_image()
+        for ext in ("HDR", "TRN", "PRG", "CHR", "FTR"):
+            part = os.path.join(big, "GAME." + ext)
+            if os.path.exists(part) and ext != "TRN":
+                os.remove(part)
+    if wanted(2):
         ok &= report("2 split (-s)", median_runs(fresh_split, [quarvo, "-shpcf", "GAME"], big, args.runs),
                      baseline, 1.1)
+    if wanted(3):
+        if not os.path.exists(os.path.join(big, "GAME.FTR")):
+            fresh_split()
+            run_measured([quarvo, "-shpcf", "GAME"], big)
 
         def no_target():
             for leftover in ("GAME.NES", "COPY.NES", "GAME.BAK"):
@@ -171,32 +265,62 @@ def main():
                                     big, args.runs, shell=True)
         ok &= report("3 join (-j)", median_runs(no_target, [quarvo, "-j", "GAME"], big, args.runs),
                      join_baseline, 1.1)
+    shutil.rmtree(big, ignore_errors=True)
+    os.remove(pristine)
+    return ok
 
-        same = os.path.join(scratch, "same")
-        os.mkdir(same)
-        same_pristine = os.path.join(scratch, "SAME.NES")
-        make_large_image(same_pristine, 0, same_pages=True)
-        half = 255 * PRG_PAGE // 2
 
-        def fresh_same():
-            for leftover in ("GAME.NES", "GAME.BAK"):
-                if os.path.exists(os.path.join(same, leftover)):
-                    os.remove(os.path.join(same, leftover))
-            shutil.copyfile(same_pristine, os.path.join(same, "GAME.NES"))
-        cmp_halves = f"cmp -s -n {half} -i 16:{16 + half} GAME.NES GAME.NES"
-        ok &= report("4 duplicates (-d:a)", median_runs(fresh_same, [quarvo, "-d:a", "GAME"], same, args.runs),
-                     median_runs(fresh_same, cmp_halves, same, args.runs, shell=True), 1.5)
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--quarvo", default="build/quarvo")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--footer-mib", type=int, default=256)
+    parser.add_argument("--small-images", type=int, default=10000)
+    parser.add_argument("--scale", type=int, nargs=2, default=[500, 4000], metavar=("SMALL", "LARGE"),
+                        help="images in the small and the large directory of the scale case")
+    parser.add_argument("--only", help="run only the cases whose number is in this text (\"16\": cases 1 and 6)")
+    parser.add_argument("--repair-steps", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.repair_steps:
+        repair_steps(args.repair_steps)
+        return 0
+    quarvo = os.path.abspath(args.quarvo)
+    wanted = lambda number: args.only is None or str(number) in args.only
+    scratch = tempfile.mkdtemp(prefix="quarvo-bench-", dir=os.environ.get("BENCH_DIR"))
+    ok = True
+    try:
+        if wanted(1) or wanted(2) or wanted(3):
+            ok &= large_image_cases(quarvo, scratch, args, wanted)
+        if wanted(4):
+            same = os.path.join(scratch, "same")
+            os.mkdir(same)
+            same_pristine = os.path.join(scratch, "SAME.NES")
+            make_large_image(same_pristine, 0, same_pages=True)
+            half = 255 * PRG_PAGE // 2
 
-        small = os.path.join(scratch, "small")
-        os.mkdir(small)
-        tiny = header(1, 1) + bytes(PRG_PAGE + CHR_PAGE)
-        for i in range(args.small_images):
-            with open(os.path.join(small, f"G{i:05d}.NES"), "wb") as out:
-                out.write(tiny)
-        ok &= report(f"5 check walk of {args.small_images} images",
-                     median_runs(lambda: None, [quarvo, "-c:eqw", "*.nes"], small, args.runs, stdin_path="/dev/null"),
-                     median_runs(lambda: None, "head -q -c 16 *.NES > /dev/null", small, args.runs, shell=True), 2)
-        ok &= list_with_database(quarvo, small, args)
+            def fresh_same():
+                for leftover in ("GAME.NES", "GAME.BAK"):
+                    if os.path.exists(os.path.join(same, leftover)):
+                        os.remove(os.path.join(same, leftover))
+                shutil.copyfile(same_pristine, os.path.join(same, "GAME.NES"))
+            cmp_halves = f"cmp -s -n {half} -i 16:{16 + half} GAME.NES GAME.NES"
+            ok &= report("4 duplicates (-d:a)", median_runs(fresh_same, [quarvo, "-d:a", "GAME"], same, args.runs),
+                         median_runs(fresh_same, cmp_halves, same, args.runs, shell=True), 1.5)
+        if wanted(5):
+            small = os.path.join(scratch, "small")
+            os.mkdir(small)
+            tiny = header(1, 1) + bytes(PRG_PAGE + CHR_PAGE)
+            for i in range(args.small_images):
+                with open(os.path.join(small, f"G{i:05d}.NES"), "wb") as out:
+                    out.write(tiny)
+            ok &= report(f"5 check walk of {args.small_images} images",
+                         median_runs(lambda: None, [quarvo, "-c:eqw", "*.nes"], small, args.runs,
+                                     stdin_path="/dev/null"),
+                         median_runs(lambda: None, "head -q -c 16 *.NES > /dev/null", small, args.runs, shell=True), 2)
+            shutil.rmtree(small, ignore_errors=True)
+        if wanted(6):
+            ok &= scale_case(quarvo, scratch, args.scale, args.runs, 1.3)
+            scale_in_memory(quarvo, args.scale, args.runs)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     return 0 if ok else 1

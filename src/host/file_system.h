@@ -47,7 +47,7 @@ class File {
 };
 
 // Copies up to n bytes from `from` in `source` to `to` in `destination`, in
-// the kernel where it can, else through 64 KiB blocks. Returns how many bytes
+// the kernel where it can, else through 1 MiB blocks. Returns how many bytes
 // it copied: fewer only when the source ends first.
 std::uint64_t copyBetweenFiles(File& source, std::uint64_t from, File& destination, std::uint64_t to,
                                std::uint64_t n);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +62,14 @@ std::string joinHost(const std::string& parent, const std::string& name) {
 
 bool isAccessRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY; }
 
+// Written bytes are handed to the disk every this many, while the writing
+// goes on: the final sync then waits for the last of them only, instead of
+// the disk taking them all after the copy.
+constexpr std::uint64_t kWriteBehind = 16 * 1024 * 1024;
+
+// The page size that the kernel's page cache works in.
+constexpr std::uint64_t kPageSize = 4096;
+
 class PosixFile final : public File {
  public:
   // `length` is the file's length at the open: the program is its only
@@ -103,6 +112,7 @@ class PosixFile final : public File {
       done += static_cast<std::size_t>(put);
     }
     length_ = std::max(length_, offset + n);
+    wrote(offset, n);
   }
 
   bool writable() const override { return writable_; }
@@ -118,11 +128,18 @@ class PosixFile final : public File {
                                       std::uint64_t n) override {
     auto* target = dynamic_cast<PosixFile*>(&destination);
     if (!target || !target->writable_) return std::nullopt;
+    // Bytes that move to another place within a page (a trainer put in, a
+    // header taken off) would reach the new file in pieces of pages, which
+    // the page cache keeps and writes back in small pieces: the program
+    // copies those in large blocks instead, unless the copy stays on a
+    // server that does it at no cost to this machine.
+    if ((from - to) % kPageSize != 0 && !target->onSharedFileSystem()) return std::nullopt;
     auto in = static_cast<off_t>(from);
     auto out = static_cast<off_t>(to);
     std::uint64_t done = 0;
     while (done < n) {
-      const ssize_t copied = ::copy_file_range(fd_, &in, target->fd_, &out, n - done, 0);
+      const auto piece = static_cast<std::size_t>(std::min(n - done, kWriteBehind));
+      const ssize_t copied = ::copy_file_range(fd_, &in, target->fd_, &out, piece, 0);
       if (copied < 0) {
         if (errno == EINTR) continue;
         // A kernel or file system that cannot: the caller copies by blocks.
@@ -132,6 +149,7 @@ class PosixFile final : public File {
         throw fsErrorFromErrno(errno, "copy " + name_ + " to " + target->name_);
       }
       if (copied == 0) break;
+      target->wrote(to + done, static_cast<std::uint64_t>(copied));
       done += static_cast<std::uint64_t>(copied);
     }
     target->length_ = std::max(target->length_, to + done);
@@ -140,6 +158,7 @@ class PosixFile final : public File {
 
   void sync() override {
     if (writable_ && ::fsync(fd_) != 0) throw fsErrorFromErrno(errno, "sync " + name_);
+    behindFrom_ = behindTo_ = 0;
   }
 
   void close() override {
@@ -150,10 +169,28 @@ class PosixFile final : public File {
   }
 
  private:
+  // Counts bytes written front to back; each kWriteBehind of them are handed
+  // to the disk at once, without waiting (a failure shows at the sync).
+  void wrote(std::uint64_t offset, std::uint64_t n) {
+    if (offset != behindTo_) behindFrom_ = offset;
+    behindTo_ = offset + n;
+    if (behindTo_ - behindFrom_ < kWriteBehind) return;
+    (void)::sync_file_range(fd_, static_cast<off_t>(behindFrom_), static_cast<off_t>(behindTo_ - behindFrom_),
+                            SYNC_FILE_RANGE_WRITE);
+    behindFrom_ = behindTo_;
+  }
+
+  bool onSharedFileSystem() const {
+    struct statfs fs {};
+    return ::fstatfs(fd_, &fs) == 0 && isSharedFileSystem(fs.f_type);
+  }
+
   int fd_;
   bool writable_;
   std::string name_;
   std::uint64_t length_;
+  std::uint64_t behindFrom_ = 0;  // the run of writes not yet handed to the disk
+  std::uint64_t behindTo_ = 0;
 };
 
 
@@ -211,7 +248,18 @@ PosixFileSystem::Options PosixFileSystem::optionsFromEnvironment(std::string cur
   return options;
 }
 
-PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options)) {
+namespace {
+// The key that kept directory names are found by: the name as the program
+// sees it, in upper case.
+std::string foldedHostName(const std::string& hostName) {
+  // An ASCII name is the same in both character sets.
+  const bool ascii = std::all_of(hostName.begin(), hostName.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return asciiUpperCased(ascii ? hostName : PosixFileSystem::nameFromHost(hostName));
+}
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options)), names_(&foldedHostName) {
   if (options_.currentDirectory.empty()) options_.currentDirectory = ".";
 }
 
@@ -239,6 +287,7 @@ std::string PosixFileSystem::resolveComponent(const std::string& parent, const s
   const std::string created = nameToHost(name);
   std::vector<std::string> candidates = {created};
   if (name != created) candidates.push_back(name);
+  bool createdMissing = false;
   for (const std::string& candidate : candidates) {
     const std::string host = joinHost(parent, candidate);
     struct stat st {};
@@ -246,40 +295,37 @@ std::string PosixFileSystem::resolveComponent(const std::string& parent, const s
       if (nameFromHost(candidate) == name) {
         foundHost_ = host;
         foundStat_ = st;
+        foundMissing_ = false;
         return host;
       }
     } else if (errno != ENOENT) {
       throw fsErrorFromErrno(errno, host);
+    } else if (&candidate == &candidates.front()) {
+      createdMissing = true;
     }
-  }
-  std::vector<std::string> matches;
-  if (DIR* dir = ::opendir(parent.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string host = entry->d_name;
-      if (host != "." && host != ".." && sameIgnoringCase(nameFromHost(host), name)) {
-        matches.push_back(host);
-      }
-    }
-    ::closedir(dir);
-  } else if (errno == ENOENT || errno == ENOTDIR) {
-    throw FsError(FsErrorClass::kPathNotFound, "path not found: " + parent);
   }
   // Names that differ only in case: the first in byte order is taken, so that
   // the same name always finds the same file.
-  if (!matches.empty()) return joinHost(parent, *std::min_element(matches.begin(), matches.end()));
+  if (const auto match = names_.find(parent, asciiUpperCased(name))) return joinHost(parent, *match);
   // "GAME." is the name GAME without an extension, as on a DOS disk.
   if (name.size() > 1 && name.back() == '.' && name.find_first_not_of('.') != std::string::npos) {
     const std::string bare = name.substr(0, name.find_last_not_of('.') + 1);
     const std::string found = resolveComponent(parent, bare, false);
     struct stat st {};
-    if (::lstat(found.c_str(), &st) == 0) return found;
+    if (lstatHost(found, st)) return found;
   }
   if (mustExist) throw FsError(FsErrorClass::kPathNotFound, "path not found: " + joinHost(parent, created));
-  return joinHost(parent, created);
+  const std::string missing = joinHost(parent, created);
+  if (createdMissing) {
+    foundHost_ = missing;
+    foundMissing_ = true;
+  }
+  return missing;
 }
 
 std::string PosixFileSystem::hostPath(const std::string& path) const {
   foundHost_.clear();
+  statedPath_.clear();
   checkName(path);
   std::size_t pos = 0;
   const bool hasDrive = path.size() >= 2 && path[1] == ':' && isAsciiLetter(path[0]);
@@ -313,11 +359,27 @@ std::string PosixFileSystem::hostPath(const std::string& path) const {
 }
 
 bool PosixFileSystem::statHost(const std::string& host, struct ::stat& st) const {
-  if (host == foundHost_ && !S_ISLNK(foundStat_.st_mode)) {
-    st = foundStat_;
-    return true;
-  }
+  if (host == foundHost_ && (foundMissing_ || !S_ISLNK(foundStat_.st_mode))) return lstatHost(host, st);
   return ::stat(host.c_str(), &st) == 0;
+}
+
+bool PosixFileSystem::lstatHost(const std::string& host, struct ::stat& st) const {
+  if (host != foundHost_) return ::lstat(host.c_str(), &st) == 0;
+  if (foundMissing_) {
+    errno = ENOENT;
+    return false;
+  }
+  st = foundStat_;
+  return true;
+}
+
+// A file is opened right after stat() said what it is (the walk's existence
+// test): the name is not looked up a second time. The open itself checks
+// again (fstat) that it got a plain file.
+std::string PosixFileSystem::hostPathToOpen(const std::string& path) const {
+  if (statedPath_.empty() || path != statedPath_) return hostPath(path);
+  statedPath_.clear();
+  return statedHost_;
 }
 
 // Anything but a plain file (a directory, a FIFO, a device) is refused
@@ -341,6 +403,8 @@ FileInfo PosixFileSystem::stat(const std::string& path) {
     if (errno == ENOENT) return info;
     throw fsErrorFromErrno(errno, host);
   }
+  statedPath_ = path;
+  statedHost_ = host;
   info.size = static_cast<std::uint64_t>(st.st_size);
   info.permissions = st.st_mode & 07777;
   info.kind = kindOf(st.st_mode);
@@ -348,7 +412,7 @@ FileInfo PosixFileSystem::stat(const std::string& path) {
 }
 
 std::unique_ptr<File> PosixFileSystem::openForBytes(const std::string& path) {
-  const std::string host = hostPath(path);
+  const std::string host = hostPathToOpen(path);
   refuseIfNotPlain(host);
   struct Mode {
     int flags;
@@ -375,7 +439,7 @@ std::unique_ptr<File> PosixFileSystem::openForBytes(const std::string& path) {
 }
 
 std::unique_ptr<File> PosixFileSystem::openForReading(const std::string& path) {
-  const std::string host = hostPath(path);
+  const std::string host = hostPathToOpen(path);
   refuseIfNotPlain(host);
   std::uint64_t length = 0;
   const int fd = openExisting(host, O_RDONLY, length);
@@ -400,7 +464,7 @@ void PosixFileSystem::remove(const std::string& path) {
 std::string PosixFileSystem::onDiskName(const std::string& path) {
   const std::string host = hostPath(path);
   struct stat st {};
-  if (::lstat(host.c_str(), &st) != 0) return path;
+  if (!lstatHost(host, st)) return path;
   const std::size_t hostSlash = host.find_last_of('/');
   const std::size_t slash = path.find_last_of("\\/");
   const std::size_t keep = slash != std::string::npos ? slash + 1
@@ -474,6 +538,7 @@ std::vector<DirectoryEntry> PosixFileSystem::list(const std::string& directory) 
   const std::string host = hostPath(directory);
   DIR* dir = ::opendir(host.c_str());
   if (!dir) throw fsErrorFromErrno(errno, "list " + host);
+  ++listings_;
   std::vector<DirectoryEntry> entries;
   while (true) {
     errno = 0;

@@ -12,6 +12,10 @@
 // "game.nes"), the same file every time. A name that does not exist yet is
 // created as the program spelt it.
 //
+// Names that are not there are looked for among the directory's entries as
+// kept in memory (see DirectoryNames), so that a missing name does not read
+// the whole directory each time.
+//
 // Host names are UTF-8; the program's are CP437 bytes. A host name whose
 // every character exists in CP437 is shown in CP437 ("é" is byte 0x82);
 // any other keeps its bytes, and those bytes find it again. Should two host
@@ -26,6 +30,7 @@
 
 #include <map>
 
+#include "host/directory_names.h"
 #include "host/file_system.h"
 #include "host/scratch_directory.h"
 
@@ -68,21 +73,39 @@ class PosixFileSystem final : public FileSystem {
   static std::string nameFromHost(const std::string& hostName);
   static std::string nameToHost(const std::string& name);
 
+  // How many times the entries of a directory were read from the host, for
+  // look-ups and for listings.
+  std::uint64_t directoryReads() const { return names_.reads() + listings_; }
+  // From which reading on a directory's kept names follow the kernel's
+  // change notifications (see DirectoryNames::watchAfter).
+  void watchDirectoriesAfter(unsigned reads) { names_.watchAfter(reads); }
+
  private:
   std::string resolveComponent(const std::string& parent, const std::string& name,
                                bool mustExist) const;
 
-  // What stat() says of a host path: from the look-up that just found it
-  // (a plain entry is its own target), else asked afresh. Returns false when
-  // nothing is there; errno is set.
+  // What stat() (or lstat()) says of a host path: from the look-up that just
+  // found it or found it missing (a plain entry is its own target), else
+  // asked afresh. Returns false when nothing is there; errno is set.
   bool statHost(const std::string& host, struct ::stat& st) const;
+  bool lstatHost(const std::string& host, struct ::stat& st) const;
   void refuseIfNotPlain(const std::string& host) const;
+  // The host path of a file about to be opened: the one that stat() has just
+  // found for the same name, when nothing came in between, else looked up.
+  std::string hostPathToOpen(const std::string& path) const;
 
   Options options_;
   ScratchDirectory scratch_;
-  // The last entry that a look-up found by its exact name, with its lstat.
+  // The last entry that a look-up found by its exact name, with its lstat,
+  // or found missing.
   mutable std::string foundHost_;
   mutable struct ::stat foundStat_ {};
+  mutable bool foundMissing_ = false;
+  // The name that the last call, a stat(), looked up, and its host path.
+  mutable std::string statedPath_;
+  mutable std::string statedHost_;
+  mutable DirectoryNames names_;
+  std::uint64_t listings_ = 0;
 };
 
 }  // namespace quarvo
