@@ -4,6 +4,8 @@
 Each case makes its own files in a scratch directory, runs Quarvo and the
 baseline several times (preparing untimed before each run), and prints the
 median wall time of each, their ratio, and Quarvo's peak resident memory.
+The scale case compares Quarvo with itself instead: the time per image of a
+repair walk over a large directory against a small one.
 """
 
 import argparse

@@ -3,13 +3,14 @@
 // a name that does not exist (a backup to be, a working file, a name found
 // only by its case) costs no reading of the whole directory.
 //
-// Each directory's entries are read once, when a look-up first needs them,
-// and kept keyed by the names as the program sees them, folded to upper case
-// (ASCII letters). From then on the kernel's change notifications (inotify)
-// tell of every entry that is created, deleted or renamed in the directory,
-// by this program or by any other, and the names are brought up to date from
-// them before each look-up: a change is never missed, however soon after the
-// last one it comes.
+// A directory's entries are kept keyed by the names as the program sees
+// them, folded to upper case (ASCII letters); the first host name of a key in
+// byte order is the one found. Once a directory is watched, the kernel's
+// change notifications (inotify) tell of every entry that is created,
+// deleted or renamed in it, by this program or by any other, and the names
+// are brought up to date from them before each look-up: a change is never
+// missed, however soon after the one before it comes. Notifications that the
+// kernel could not queue leave every directory to be read again.
 //
 // Each look-up also compares the directory's status with the one of the last
 // look-up (device, inode, size, and the modification and change times to the
@@ -20,13 +21,14 @@
 // A directory is watched only once look-ups have read 32768 of its entries
 // in all (a few milliseconds' worth): the teardown of a watch costs the
 // kernel some milliseconds at the end of the run, which a run that looks up
-// a few names, or names in a small directory, would not win back. Until then, and where there are no
-// notifications at all (none left to this user), a directory's names are
-// kept only while its status stays the same, and only when its times were
-// older than a timestamp's granularity when it was read: a change in the same
-// tick as the one before could leave the times as they were. In doubt the
-// directory is read again. On network and shared file systems, where changes
-// from other machines are not notified, every look-up reads the directory.
+// a few names, or names in a small directory, would not win back. Until
+// then, and where there are no notifications at all (none left to this
+// user), a directory's names are kept only while its status stays the same,
+// and only when its times were older than a timestamp's granularity when it
+// was read: a change in the same tick as the one before could leave the
+// times as they were. In doubt the directory is read again. On network and
+// shared file systems, where changes from other machines are not notified,
+// every look-up reads the directory.
 
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -76,9 +76,9 @@ class PosixFileSystem final : public FileSystem {
   // How many times the entries of a directory were read from the host, for
   // look-ups and for listings.
   std::uint64_t directoryReads() const { return names_.reads() + listings_; }
-  // From which reading on a directory's kept names follow the kernel's
-  // change notifications (see DirectoryNames::watchAfter).
-  void watchDirectoriesAfter(unsigned reads) { names_.watchAfter(reads); }
+  // How many of a directory's entries look-ups read before its kept names
+  // follow the kernel's change notifications (see DirectoryNames::watchAfter).
+  void watchDirectoriesAfter(std::uint64_t entries) { names_.watchAfter(entries); }
 
  private:
   std::string resolveComponent(const std::string& parent, const std::string& name,
