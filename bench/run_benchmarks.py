@@ -213,10 +213,10 @@ def scale_in_memory(quarvo, sizes, runs):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def report(name, quarvo, baseline, target):
+def report(name, quarvo, baseline, target, peak_mib=8):
     (q_time, q_peak), (b_time, _) = quarvo, baseline
     ratio = q_time / b_time if b_time > 0 else float("inf")
-    verdict = "ok" if ratio <= target and q_peak <= 8 * 1024 else "MISSED"
+    verdict = "ok" if ratio <= target and q_peak <= peak_mib * 1024 else "MISSED"
     print(f"{name:<34} quarvo {q_time:8.3f}s  baseline {b_time:8.3f}s  ratio {ratio:5.2f} "
           f"(target {target})  peak {q_peak / 1024:6.2f} MiB  {verdict}", flush=True)
     return verdict == "ok"
@@ -272,6 +272,24 @@ def large_image_cases(quarvo, scratch, args, wanted):
     return ok
 
 
+REAL_DATABASE = "/usr/share/nestopia/NstDatabase.xml"
+
+
+def list_with_database(quarvo, small, args):
+    """7: the listing of every image with the real game database, against sha1sum of the same files."""
+    if not os.path.exists(REAL_DATABASE):
+        print(f"{'7 list (-l) with the database':<34} skipped: no {REAL_DATABASE}", flush=True)
+        return True
+    os.environ["QUARVO_DATABASE"] = REAL_DATABASE
+    try:
+        return report(f"7 list (-l) of {args.small_images} images",
+                      median_runs(lambda: None, [quarvo, "-l", "*.nes"], small, args.runs, stdin_path="/dev/null"),
+                      median_runs(lambda: None, "sha1sum *.NES > /dev/null", small, args.runs, shell=True), 1.5,
+                      peak_mib=16)
+    finally:
+        del os.environ["QUARVO_DATABASE"]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--quarvo", default="build/quarvo")
@@ -308,17 +326,27 @@ def main():
             cmp_halves = f"cmp -s -n {half} -i 16:{16 + half} GAME.NES GAME.NES"
             ok &= report("4 duplicates (-d:a)", median_runs(fresh_same, [quarvo, "-d:a", "GAME"], same, args.runs),
                          median_runs(fresh_same, cmp_halves, same, args.runs, shell=True), 1.5)
-        if wanted(5):
+        if wanted(5) or wanted(7):
             small = os.path.join(scratch, "small")
             os.mkdir(small)
             tiny = header(1, 1) + bytes(PRG_PAGE + CHR_PAGE)
             for i in range(args.small_images):
                 with open(os.path.join(small, f"G{i:05d}.NES"), "wb") as out:
                     out.write(tiny)
-            ok &= report(f"5 check walk of {args.small_images} images",
-                         median_runs(lambda: None, [quarvo, "-c:eqw", "*.nes"], small, args.runs,
-                                     stdin_path="/dev/null"),
-                         median_runs(lambda: None, "head -q -c 16 *.NES > /dev/null", small, args.runs, shell=True), 2)
+            if wanted(5):
+                # Without a game database, as the check was measured before it had one; with a
+                # database the check also sums each image once (what case 7 measures).
+                os.environ["QUARVO_DATABASE"] = ""
+                try:
+                    ok &= report(f"5 check walk of {args.small_images} images",
+                                 median_runs(lambda: None, [quarvo, "-c:eqw", "*.nes"], small, args.runs,
+                                             stdin_path="/dev/null"),
+                                 median_runs(lambda: None, "head -q -c 16 *.NES > /dev/null", small, args.runs,
+                                             shell=True), 2)
+                finally:
+                    del os.environ["QUARVO_DATABASE"]
+            if wanted(7):
+                ok &= list_with_database(quarvo, small, args)
             shutil.rmtree(small, ignore_errors=True)
         if wanted(6):
             ok &= scale_case(quarvo, scratch, args.scale, args.runs, 1.3)

@@ -69,7 +69,7 @@ std::string listingLine(const InesHeader& header, std::uint64_t length, const Ro
 
 Outcome listImage(const CommandContext& context) {
   CurrentFile& file = context.file;
-  const RomIdentity identity = identifyRom(*file.image, file.header, context.database);
+  const RomIdentity identity = identifyRom(*file.image, file.header, context.database, Need::kRecord);
   const std::uint64_t length = file.image->length();
   const std::string& name = file.listedName.empty() ? file.fileNamePart : file.listedName;
   const std::string line = listingLine(file.header, length, identity, name);

@@ -27,7 +27,7 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
 // so every byte is summed once per starting point, not once per stretch.
 class SharedStart {
  public:
-  explicit SharedStart(std::uint64_t begin) : begin_(begin) {}
+  SharedStart(std::uint64_t begin, ChecksumAccumulator::Sums sums) : begin_(begin), sums_(sums) {}
 
   // A stretch from the start to `end`, whose sums go to `out`.
   void addStretch(std::uint64_t end, Checksum* out) { ends_.push_back({std::max(end, begin_), out}); }
@@ -92,8 +92,10 @@ struct ChecksumAccumulator::Sha1State {
   ~Sha1State() { EVP_MD_CTX_free(context); }
 };
 
-ChecksumAccumulator::ChecksumAccumulator()
-    : crc32_(static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0))), sha1_(std::make_unique<Sha1State>()) {
+ChecksumAccumulator::ChecksumAccumulator(Sums sums)
+    : crc32_(static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0))) {
+  if (sums == Sums::kCrc32Only) return;
+  sha1_ = std::make_unique<Sha1State>();
   sha1_->context = EVP_MD_CTX_new();
   if (sha1_->context == nullptr || EVP_DigestInit_ex(sha1_->context, EVP_sha1(), nullptr) != 1) {
     throw std::runtime_error("SHA-1 is not available from the crypto library");
@@ -114,7 +116,7 @@ void ChecksumAccumulator::add(const void* data, std::size_t n) {
     bytes += piece;
     left -= piece;
   }
-  if (n > 0 && EVP_DigestUpdate(sha1_->context, data, n) != 1) {
+  if (sha1_ && n > 0 && EVP_DigestUpdate(sha1_->context, data, n) != 1) {
     throw std::runtime_error("SHA-1 update failed");
   }
   bytes_ += n;
@@ -125,6 +127,7 @@ Checksum ChecksumAccumulator::finish() {
   out.crc32 = crc32_;
   out.bytes = bytes_;
   unsigned int length = 0;
+  if (!sha1_) return out;
   if (EVP_DigestFinal_ex(sha1_->context, out.sha1.data(), &length) != 1 || length != out.sha1.size()) {
     throw std::runtime_error("SHA-1 could not be finished");
   }
@@ -135,6 +138,7 @@ Checksum ChecksumAccumulator::snapshot() const {
   Checksum out;
   out.crc32 = crc32_;
   out.bytes = bytes_;
+  if (!sha1_) return out;
   EVP_MD_CTX* copy = EVP_MD_CTX_new();
   unsigned int length = 0;
   const bool done = copy != nullptr && EVP_MD_CTX_copy_ex(copy, sha1_->context) == 1 &&
@@ -150,7 +154,7 @@ Checksum checksumOf(const void* data, std::size_t n) {
   return sums.finish();
 }
 
-RomChecksums computeRomChecksums(File& file, const ImageLayout& layout) {
+RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, ChecksumAccumulator::Sums sums) {
   const std::uint64_t length = file.length();
   const std::uint64_t headerEnd = std::min<std::uint64_t>(kHeaderSize, length);
   const std::uint64_t dataStart = std::min(layout.prgBase(), length);
@@ -158,14 +162,14 @@ RomChecksums computeRomChecksums(File& file, const ImageLayout& layout) {
       std::min(length, saturatingAdd(dataStart, saturatingAdd(layout.prgBytes, layout.chrBytes)));
   const std::uint64_t whole8kEnd = dataStart + (length - dataStart) / kChecksumCutBytes * kChecksumCutBytes;
 
-  RomChecksums sums;
+  RomChecksums result;
   // Without a trainer all three stretches start right after the header.
-  SharedStart fromHeader(headerEnd);
-  SharedStart fromData(dataStart);
+  SharedStart fromHeader(headerEnd, sums);
+  SharedStart fromData(dataStart, sums);
   SharedStart& data = dataStart == headerEnd ? fromHeader : fromData;
-  fromHeader.addStretch(length, &sums.afterHeader);
-  data.addStretch(prgChrEnd, &sums.prgChr);
-  data.addStretch(whole8kEnd, &sums.whole8k);
+  fromHeader.addStretch(length, &result.afterHeader);
+  data.addStretch(prgChrEnd, &result.prgChr);
+  data.addStretch(whole8kEnd, &result.whole8k);
   fromHeader.sortStretches();
   fromData.sortStretches();
 
@@ -188,7 +192,7 @@ RomChecksums computeRomChecksums(File& file, const ImageLayout& layout) {
   }
   fromHeader.finishRemaining();
   fromData.finishRemaining();
-  return sums;
+  return result;
 }
 
 }  // namespace quarvo

@@ -59,7 +59,10 @@ std::string sha1Hex(const Sha1Digest& sha1);
 // CRC32 and SHA-1 of bytes fed in pieces.
 class ChecksumAccumulator {
  public:
-  ChecksumAccumulator();
+  // Both sums, or the CRC32 alone (cheap: enough to see whether a database
+  // can know the bytes at all; the SHA-1 stays zero).
+  enum class Sums { kCrc32AndSha1, kCrc32Only };
+  explicit ChecksumAccumulator(Sums sums = Sums::kCrc32AndSha1);
   ~ChecksumAccumulator();
   ChecksumAccumulator(ChecksumAccumulator&&) noexcept;
   ChecksumAccumulator& operator=(ChecksumAccumulator&&) noexcept;
@@ -84,6 +87,7 @@ Checksum checksumOf(const void* data, std::size_t n);
 // block of kBlockSize at a time. The length is taken when the pass
 // begins; a file that turns out shorter while it is read throws FsError
 // (kOther), and a failing read throws what the file threw.
-RomChecksums computeRomChecksums(File& file, const ImageLayout& layout);
+RomChecksums computeRomChecksums(File& file, const ImageLayout& layout,
+                                 ChecksumAccumulator::Sums sums = ChecksumAccumulator::Sums::kCrc32AndSha1);
 
 }  // namespace quarvo

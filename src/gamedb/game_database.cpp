@@ -59,6 +59,12 @@ GameTable::GameTable(std::vector<GameRecord> records) : records_(std::move(recor
   std::stable_sort(records_.begin(), records_.end(), byCrc32);
 }
 
+bool GameTable::knowsCrc32(std::uint32_t crc32) const {
+  GameRecord key;
+  key.crc32 = crc32;
+  return std::binary_search(records_.begin(), records_.end(), key, byCrc32);
+}
+
 std::optional<GameRecord> GameTable::lookup(std::uint32_t crc32, const Sha1Bytes& sha1) const {
   GameRecord key;
   key.crc32 = crc32;

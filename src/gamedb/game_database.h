@@ -52,6 +52,8 @@ class GameDatabase {
   // The record whose CRC32 and SHA-1 both agree with these; among several,
   // the first good dump (dump="ok") in the database's order, else the first.
   virtual std::optional<GameRecord> lookup(std::uint32_t crc32, const Sha1Bytes& sha1) const = 0;
+  // True when some record has this CRC32: only then can lookup find one.
+  virtual bool knowsCrc32(std::uint32_t crc32) const = 0;
   // How many entries it holds.
   virtual std::size_t size() const = 0;
 };
@@ -62,6 +64,7 @@ class GameTable final : public GameDatabase {
  public:
   explicit GameTable(std::vector<GameRecord> records);
   std::optional<GameRecord> lookup(std::uint32_t crc32, const Sha1Bytes& sha1) const override;
+  bool knowsCrc32(std::uint32_t crc32) const override;
   std::size_t size() const override { return records_.size(); }
 
  private:

@@ -89,7 +89,7 @@ Outcome checkAndRepair(const CommandContext& context) {
   showHeader(context.console(), file.fileNamePart, file.image->length(), file.header);
   offerJunkRemoval(context);
   std::optional<GameRecord> record;
-  if (context.database) record = identifyRom(*file.image, file.header, context.database).record;
+  if (context.database) record = identifyRom(*file.image, file.header, context.database, Need::kRecord).record;
   // Data the header does not count is no footer: the sizes are fixed first.
   const bool fixSizesFirst = record && databaseEnlargesData(file.header, *record);
   if (fixSizesFirst) offerDatabaseFix(context, *record);

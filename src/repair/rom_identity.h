@@ -12,7 +12,7 @@
 namespace quarvo {
 
 struct RomIdentity {
-  RomChecksums sums;
+  RomChecksums sums;  // SHA-1s made only where asked for or needed
   std::optional<GameRecord> record;  // none: no database, or not in it
 };
 
@@ -21,7 +21,11 @@ struct RomIdentity {
 // header's sizes give no match, the sums of everything after the header and
 // trainer cut to whole 8 KiB (a header that under-states its sizes). Throws
 // FsError when the image cannot be read.
-RomIdentity identifyRom(RomImage& image, const InesHeader& header, const GameDatabase* database);
+// What the caller needs: every sum (to show them), or the record and the
+// CRC32s, with the SHA-1s made only when a CRC32 is one the database knows.
+enum class Need { kAllSums, kRecord };
+RomIdentity identifyRom(RomImage& image, const InesHeader& header, const GameDatabase* database,
+                        Need need = Need::kAllSums);
 
 // A field in which the header and the database disagree, as
 // "<label>: <header's value> -> <database's value>".
