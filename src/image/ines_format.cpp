@@ -32,10 +32,7 @@ class InesFormat final : public HeaderFormat {
     h.prgPages = bytes[4];
     h.chrPages = bytes[5];
     const std::uint8_t b6 = bytes[6];
-    h.mirroring = b6 & 1;
-    h.battery = (b6 >> 1) & 1;
-    h.trainer = (b6 >> 2) & 1;
-    h.fourScreen = (b6 >> 3) & 1;
+    decodeByte6Flags(b6, h);
     const std::uint8_t b7 = bytes[7];
     h.mapper = (b6 >> 4) | (b7 & 0xF0);
     h.vsUnisystem = b7 & 1;
@@ -48,10 +45,7 @@ class InesFormat final : public HeaderFormat {
 
   HeaderBytes encode(const InesHeader& h) const override {
     HeaderBytes bytes = h.bytes;
-    std::copy(kInesSignature.begin(), kInesSignature.end(), bytes.begin());
-    bytes[4] = static_cast<std::uint8_t>(h.prgPages);
-    bytes[5] = static_cast<std::uint8_t>(h.chrPages);
-    bytes[6] = encodeByte6(h.mirroring, h.battery, h.trainer, h.fourScreen, h.mapper);
+    encodeSharedBytes(h, bytes);
     bytes[7] = encodeByte7(bytes[7], h.mapper, h.vsUnisystem);
     return bytes;
   }

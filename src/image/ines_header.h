@@ -67,6 +67,13 @@ struct InesHeader {
 // Decodes bytes 4-15 of a 16-byte header in the old format; every value is accepted.
 InesHeader decodeHeader(const HeaderBytes& bytes);
 
+// The flags of byte 6 that both formats share (mirroring, battery, trainer,
+// four-screen) into the fields.
+void decodeByte6Flags(std::uint8_t byte6, InesHeader& header);
+// What both formats write alike: the signature, the low bytes of the page
+// counts (bytes 4 and 5) and byte 6, into `bytes`.
+void encodeSharedBytes(const InesHeader& header, HeaderBytes& bytes);
+
 // Byte 6 rebuilt from the fields: nothing of the old byte survives.
 std::uint8_t encodeByte6(int mirroring, int battery, int trainer, int fourScreen, int mapper);
 // Byte 7: bits 1-3 carried over from the byte the file holds now.

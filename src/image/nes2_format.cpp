@@ -96,10 +96,7 @@ class Nes2Format final : public HeaderFormat {
     h.prgPages = (bytes[9] & 0x0F) << 8 | bytes[4];
     h.chrPages = (bytes[9] >> 4) << 8 | bytes[5];
     const std::uint8_t b6 = bytes[6];
-    h.mirroring = b6 & 1;
-    h.battery = (b6 >> 1) & 1;
-    h.trainer = (b6 >> 2) & 1;
-    h.fourScreen = (b6 >> 3) & 1;
+    decodeByte6Flags(b6, h);
     h.mapper = (bytes[8] & 0x0F) << 8 | (bytes[7] & 0xF0) | b6 >> 4;
     h.submapper = bytes[8] >> 4;
     const int console = bytes[7] & 3;
@@ -121,10 +118,7 @@ class Nes2Format final : public HeaderFormat {
 
   HeaderBytes encode(const InesHeader& h) const override {
     HeaderBytes bytes = h.bytes;
-    std::copy(kInesSignature.begin(), kInesSignature.end(), bytes.begin());
-    bytes[4] = static_cast<std::uint8_t>(h.prgPages);
-    bytes[5] = static_cast<std::uint8_t>(h.chrPages);
-    bytes[6] = encodeByte6(h.mirroring, h.battery, h.trainer, h.fourScreen, h.mapper);
+    encodeSharedBytes(h, bytes);
     const int console = std::clamp(h.hardwareType, 0, kExtendedConsole);
     bytes[7] = static_cast<std::uint8_t>((bytes[7] & 0x0C) | (h.mapper & 0xF0) | console);
     bytes[8] = nibbles(h.submapper, h.mapper >> 8);
