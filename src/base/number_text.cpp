@@ -26,4 +26,9 @@ std::string numberText(double n) {
 
 std::string digitsText(long long n) { return std::to_string(n); }
 
+std::string sizeText(std::uint64_t bytes, std::string_view kibSuffix, std::string_view byteSuffix) {
+  if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + std::string(kibSuffix);
+  return std::to_string(bytes) + std::string(byteSuffix);
+}
+
 }  // namespace quarvo

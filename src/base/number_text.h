@@ -1,7 +1,9 @@
 #pragma once
 // Numbers as the screen shows them.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quarvo {
 
@@ -12,5 +14,9 @@ std::string numberText(double n);
 
 // The digits alone, without the sign position.
 std::string digitsText(long long n);
+
+// A size: whole KiB as the count and `kibSuffix` ("256k"), else the bytes and
+// `byteSuffix` ("1000 bytes").
+std::string sizeText(std::uint64_t bytes, std::string_view kibSuffix, std::string_view byteSuffix);
 
 }  // namespace quarvo

@@ -2,14 +2,11 @@
 
 #include <string>
 
+#include "base/number_text.h"
 #include "image/header_format.h"
 
 namespace quarvo {
 namespace {
-
-std::string sizeText(std::uint64_t bytes) {
-  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + "k" : std::to_string(bytes);
-}
 
 std::string padded(std::string text, std::size_t width, bool right = false) {
   if (text.size() >= width) return text;
@@ -56,8 +53,8 @@ std::string listingLine(const InesHeader& header, std::uint64_t length, const Ro
   const ImageLayout layout = header.formatOrDefault().layout(header);
   std::string line = padded(std::string(header.formatOrDefault().name()), 7) + " ";
   line += padded(mapperText(header), 7) + " ";
-  line += padded(sizeText(layout.prgBytes), 6, true) + " ";
-  line += padded(sizeText(layout.chrBytes), 6, true) + " ";
+  line += padded(sizeText(layout.prgBytes, "k", ""), 6, true) + " ";
+  line += padded(sizeText(layout.chrBytes, "k", ""), 6, true) + " ";
   line += mirroringLetter(header);
   line += header.battery ? " B" : " -";
   line += layout.trainer ? " T " : " - ";

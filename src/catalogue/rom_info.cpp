@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/number_text.h"
 #include "repair/rom_identity.h"
 #include "ui/header_display.h"
 
@@ -10,10 +11,6 @@ namespace {
 
 constexpr std::size_t kValueColumn = 19;  // where the values of "Database         : " start
 
-std::string sizeText(std::uint64_t bytes) {
-  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + "k" : std::to_string(bytes) + " bytes";
-}
-
 // "NES-NTSC, NES-TLROM" on the label's row, then "mapper 4, PRG 256k, CHR
 // 128k, vertical, battery" under it, so that neither row wraps.
 std::string recordText(const GameRecord& record) {
@@ -21,7 +18,8 @@ std::string recordText(const GameRecord& record) {
   if (!record.boardType.empty()) text += ", " + record.boardType;
   text += "\n" + std::string(kValueColumn, ' ');
   if (record.mapper) text += "mapper " + std::to_string(*record.mapper) + ", ";
-  text += "PRG " + sizeText(record.prgBytes) + ", CHR " + sizeText(record.chrBytes);
+  text += "PRG " + sizeText(record.prgBytes, "k", " bytes");
+  text += ", CHR " + sizeText(record.chrBytes, "k", " bytes");
   if (record.mirroring != Mirroring::kUnknown) text += std::string(", ") + mirroringName(record.mirroring);
   if (record.battery) text += ", battery";
   return text;

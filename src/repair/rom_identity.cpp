@@ -1,5 +1,6 @@
 #include "repair/rom_identity.h"
 
+#include "base/number_text.h"
 #include "image/header_format.h"
 
 namespace quarvo {
@@ -49,9 +50,8 @@ int largestMapper(const HeaderFormat& format) {
   return mapper ? mapper->maximum : 0;
 }
 
-std::string kilobytes(std::uint64_t bytes) {
-  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + "kB" : std::to_string(bytes) + " Bytes";
-}
+// "32kB", as the ROM lines show sizes.
+std::string areaText(std::uint64_t bytes) { return sizeText(bytes, "kB", " Bytes"); }
 
 // The page count the header gets for `bytes`, when it can hold it.
 std::optional<int> pagesFor(std::uint64_t bytes, std::uint64_t pageSize, int largest) {
@@ -99,11 +99,11 @@ std::vector<HeaderDifference> differencesFromDatabase(const InesHeader& h, const
   }
   const int largest = format.largestPageCount();
   if (record.prgBytes != layout.prgBytes) {
-    found.push_back({"PRG ROM", kilobytes(layout.prgBytes), kilobytes(record.prgBytes),
+    found.push_back({"PRG ROM", areaText(layout.prgBytes), areaText(record.prgBytes),
                      pagesFor(record.prgBytes, kPrgPageSize, largest).has_value()});
   }
   if (record.chrBytes != layout.chrBytes) {
-    found.push_back({"CHR ROM", kilobytes(layout.chrBytes), kilobytes(record.chrBytes),
+    found.push_back({"CHR ROM", areaText(layout.chrBytes), areaText(record.chrBytes),
                      pagesFor(record.chrBytes, kChrPageSize, largest).has_value()});
   }
   return found;
