@@ -3,9 +3,10 @@
 // (`quarvo -c:q '*.nes' > log.txt`): every row goes out once, in UTF-8, when
 // it scrolls off the screen, is cleared away, or the program ends; trailing
 // blanks trimmed, no escape codes, and the blank rows below the last output of
-// a screen left out; a line longer than a row goes out as one line. When the program waits for a key, what it wrote up to the
-// cursor goes out at once (the cursor's row without its line end, and not
-// again later), so that whoever reads the pipe sees the question.
+// a screen left out; a line longer than a row goes out as one line. When the
+// program waits for a key, what it wrote up to the cursor goes out at once
+// (the cursor's row without its line end, and not again later), so that
+// whoever reads the pipe sees the question.
 
 #include <functional>
 #include <string>

@@ -59,7 +59,8 @@ void offerDatabaseFix(const CommandContext& context, const GameRecord& record) {
   if (context.dialog.askYesNo() != 'y') return;
   for (const HeaderDifference& difference : differences) {
     if (!difference.writable) {
-      console.printLine(difference.label + " " + difference.databaseValue + " does not fit this header, so it was not written.");
+      console.printLine(difference.label + " " + difference.databaseValue +
+                        " does not fit this header, so it was not written.");
     }
   }
   file.image->writeHeader(withDatabaseFields(file.header, record));

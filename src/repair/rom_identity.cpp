@@ -86,11 +86,14 @@ std::vector<HeaderDifference> differencesFromDatabase(const InesHeader& h, const
   const ImageLayout layout = format.layout(h);
   std::vector<HeaderDifference> found;
   if (record.mapper && *record.mapper != h.mapper) {
-    found.push_back({"Mapper", std::to_string(h.mapper), std::to_string(*record.mapper), *record.mapper <= largestMapper(format)});
+    found.push_back({"Mapper", std::to_string(h.mapper), std::to_string(*record.mapper),
+                     *record.mapper <= largestMapper(format)});
   }
   if (record.mirroring != Mirroring::kUnknown && !h.fourScreen) {
     const bool vertical = record.mirroring == Mirroring::kVertical;
-    if (vertical != (h.mirroring != 0)) found.push_back({"Mirroring", mirroringText(h.mirroring), mirroringText(vertical)});
+    if (vertical != (h.mirroring != 0)) {
+      found.push_back({"Mirroring", mirroringText(h.mirroring), mirroringText(vertical)});
+    }
   }
   if (record.battery != (h.battery != 0)) found.push_back({"Battery RAM", yesNo(h.battery), yesNo(record.battery)});
   if (record.hardware != hardwareOf(h)) {
