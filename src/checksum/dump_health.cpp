@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/block_size.h"
+#include "base/number_text.h"
 
 namespace quarvo {
 namespace {
@@ -85,16 +86,6 @@ bool sameBytes(File& file, std::uint64_t a, std::uint64_t b, std::uint64_t n) {
   return true;
 }
 
-std::string hex(std::uint64_t value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  do {
-    out.insert(out.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0 || static_cast<int>(out.size()) < digits);
-  return out;
-}
-
 }  // namespace
 
 void BankList::add(std::uint64_t bank) {
@@ -155,11 +146,11 @@ std::vector<std::string> healthLines(const DumpHealth& health) {
     }
   }
   if (!health.chrInPrg.empty()) {
-    const std::string at = "file offset " + hex(health.firstRepeatedPrgAt, 6) + "h";
+    const std::string at = "file offset " + offsetText(health.firstRepeatedPrgAt);
     lines.push_back(health.chrInPrg.count == 1
                         ? "CHR in PRG       : CHR bank " + health.chrInPrg.text() + " repeats the PRG data at " + at
                         : "CHR in PRG       : CHR banks " + health.chrInPrg.text() +
-                              " repeat PRG data, the first at " + hex(health.firstRepeatedPrgAt, 6) + "h");
+                              " repeat PRG data, the first at " + offsetText(health.firstRepeatedPrgAt));
   }
   return lines;
 }
