@@ -159,9 +159,10 @@ class TileViewer {
 
   void statusColours() { console_.setColor(kStatusFg, kStatusBg); }
 
+  // The status line last: a terminal shows it once the tiles under it are there.
   void draw() {
-    drawStatus();
     drawTiles();
+    drawStatus();
     const Place& p = place();
     const std::uint64_t row = p.cursor / kTilesAcross - p.topRow;
     console_.locate(kFirstTileRow + static_cast<int>(row) * kCellRowsPerTile,
