@@ -19,7 +19,7 @@ all: build
 configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVO_TESTS=ON $(CMAKE_ARGS) >/dev/null
 
-# The program alone builds with a compiler, CMake, zlib, OpenSSL and expat.
+# The program alone builds with a compiler, CMake, zlib, OpenSSL, expat and libpng.
 configure-program:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
 
