@@ -12,18 +12,21 @@
 namespace quarvo {
 namespace {
 
-// The constants and rounds of a well-known 64-bit hash of four lanes: fast
-// (four multiplications in flight) and good enough to tell 4 KiB apart; the
-// bytes of every match are compared again anyway.
+// A unit's hash in the manner of a well-known fast 64-bit hash: eight
+// lanes, each 8-byte word mixed with a key of its own place in the unit
+// and its 32-bit halves multiplied (which the compiler does several at a
+// time), the words also added to the neighbouring lane; the lanes folded
+// and mixed at the end. Good enough to tell 4 KiB apart; the bytes of every
+// match are compared again anyway.
 constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
 constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
 constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;
 constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ULL;
 
+constexpr std::size_t kLanes = 8;
+constexpr std::size_t kWords = DumpHealthScan::kUnitBytes / 8;
+
 constexpr std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
-constexpr std::uint64_t round(std::uint64_t acc, std::uint64_t word) {
-  return rotl(acc + word * kPrime2, 31) * kPrime1;
-}
 constexpr std::uint64_t avalanche(std::uint64_t h) {
   h ^= h >> 33;
   h *= kPrime2;
@@ -31,10 +34,25 @@ constexpr std::uint64_t avalanche(std::uint64_t h) {
   h *= kPrime3;
   return h ^ (h >> 32);
 }
+
+// A key for every word of a unit (splitmix64's sequence).
+constexpr std::array<std::uint64_t, kWords> kKeys = [] {
+  std::array<std::uint64_t, kWords> keys{};
+  std::uint64_t state = kPrime4;
+  for (std::uint64_t& key : keys) {
+    state += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    key = z ^ (z >> 31);
+  }
+  return keys;
+}();
+
 // The hash of a sequence of hashes, one more at a time.
 constexpr std::uint64_t kFoldStart = kPrime4;
 constexpr std::uint64_t fold(std::uint64_t h, std::uint64_t next) {
-  return rotl(h ^ round(0, next), 27) * kPrime1 + kPrime4;
+  return rotl(h ^ (rotl(next * kPrime2, 31) * kPrime1), 27) * kPrime1 + kPrime4;
 }
 
 struct UnitSummary {
@@ -43,21 +61,43 @@ struct UnitSummary {
   bool allFF;
 };
 
+std::uint64_t load64(const std::uint8_t* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// One word into its lane: its 32-bit halves, keyed, multiplied, and its
+// neighbour's word added (so a key that zeroes a half loses nothing).
+constexpr std::uint64_t mix(std::uint64_t acc, std::uint64_t word, std::uint64_t neighbour, std::uint64_t key) {
+  const std::uint64_t keyed = word ^ key;
+  return acc + neighbour + (keyed & 0xFFFFFFFFULL) * (keyed >> 32);
+}
+
+// Written out lane by lane, so that the eight lanes stay in registers.
 UnitSummary summarise(const std::uint8_t* bytes) {
-  std::array<std::uint64_t, 4> lanes{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+  std::uint64_t a0 = kPrime3, a1 = kPrime1, a2 = kPrime2, a3 = kPrime4;
+  std::uint64_t a4 = kPrime2, a5 = kPrime3, a6 = kPrime1, a7 = kPrime4;
   std::uint64_t any = 0;
   std::uint64_t every = ~std::uint64_t{0};
-  for (std::size_t at = 0; at < DumpHealthScan::kUnitBytes; at += 32) {
-    std::array<std::uint64_t, 4> words;
-    std::memcpy(words.data(), bytes + at, sizeof words);
-    for (std::size_t lane = 0; lane < 4; ++lane) {
-      lanes[lane] = round(lanes[lane], words[lane]);
-      any |= words[lane];
-      every &= words[lane];
-    }
+  for (std::size_t word = 0; word < kWords; word += kLanes) {
+    const std::uint8_t* p = bytes + word * 8;
+    const std::uint64_t* k = kKeys.data() + word;
+    const std::uint64_t w0 = load64(p), w1 = load64(p + 8), w2 = load64(p + 16), w3 = load64(p + 24);
+    const std::uint64_t w4 = load64(p + 32), w5 = load64(p + 40), w6 = load64(p + 48), w7 = load64(p + 56);
+    a0 = mix(a0, w0, w1, k[0]);
+    a1 = mix(a1, w1, w0, k[1]);
+    a2 = mix(a2, w2, w3, k[2]);
+    a3 = mix(a3, w3, w2, k[3]);
+    a4 = mix(a4, w4, w5, k[4]);
+    a5 = mix(a5, w5, w4, k[5]);
+    a6 = mix(a6, w6, w7, k[6]);
+    a7 = mix(a7, w7, w6, k[7]);
+    any |= (w0 | w1) | (w2 | w3) | (w4 | w5) | (w6 | w7);
+    every &= (w0 & w1) & (w2 & w3) & (w4 & w5) & (w6 & w7);
   }
-  std::uint64_t h = rotl(lanes[0], 1) + rotl(lanes[1], 7) + rotl(lanes[2], 12) + rotl(lanes[3], 18);
-  for (std::uint64_t lane : lanes) h = (h ^ round(0, lane)) * kPrime1 + kPrime4;
+  std::uint64_t h = kPrime1 * DumpHealthScan::kUnitBytes;
+  for (std::uint64_t lane : {a0, a1, a2, a3, a4, a5, a6, a7}) h = fold(h, lane);
   return {avalanche(h), any == 0, every == ~std::uint64_t{0}};
 }
 
@@ -193,7 +233,6 @@ DumpHealthScan::DumpHealthScan(const ImageLayout& layout, std::uint64_t length)
     if (whole && bytes % pageBytes == 0 && bytes / pageBytes >= 2 && half % kUnitBytes == 0) {
       area.halfUnits = half / kUnitBytes;
     }
-    area.staged.reserve(kUnitBytes);
     return area;
   };
   areas_.push_back(makeArea(layout.prgBase(), layout.prgBytes, kPrgPageSize, kPrgPageSize, true));

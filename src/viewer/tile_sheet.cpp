@@ -99,6 +99,39 @@ struct PngWriter {
   ~PngWriter() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
+// How hard to compress, from zlib's fastest level on samples of the area
+// (its start, middle and end, 4 KiB each, as the sheet's rows): noise
+// (compressed data, most code) gains nothing and is stored, which costs
+// nothing; tile graphics shrink a lot and get the default level, which costs
+// little on them; anything between gets the fastest level.
+int compressionLevel(RomImage& image, const TileArea& area) {
+  constexpr std::uint64_t kSample = 16 * kTileRowBytes;
+  std::vector<std::uint8_t> bytes(kSample);
+  std::vector<std::uint8_t> rows;
+  const std::uint64_t last = area.bytes > kSample ? area.bytes - kSample : 0;
+  for (std::uint64_t at : {std::uint64_t{0}, last / 2 / kTileRowBytes * kTileRowBytes, last / kTileRowBytes * kTileRowBytes}) {
+    const auto n = static_cast<std::size_t>(std::min(kSample, area.bytes - at));
+    std::fill(bytes.begin(), bytes.end(), 0);
+    image.read(area.start + at, std::span<std::uint8_t>(bytes.data(), n));
+    for (std::size_t r = 0; r * kTileRowBytes < n; ++r) {
+      for (int y = 0; y < kTileSide; ++y) {
+        std::array<std::uint8_t, kSheetRowBytes> row{};
+        sheetRow(bytes.data() + r * kTileRowBytes, y, row.data());
+        rows.push_back(0);  // the row's filter: none
+        rows.insert(rows.end(), row.begin(), row.end());
+      }
+    }
+  }
+  std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(rows.size())));
+  uLongf packedSize = packed.size();
+  if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), Z_BEST_SPEED) != Z_OK) {
+    return Z_BEST_SPEED;
+  }
+  const double ratio = static_cast<double>(packedSize) / static_cast<double>(rows.size());
+  if (ratio >= 0.9) return Z_NO_COMPRESSION;
+  return ratio < 0.5 ? Z_DEFAULT_COMPRESSION : Z_BEST_SPEED;
+}
+
 struct Job {
   png_structp png;
   png_infop info;
@@ -107,6 +140,7 @@ struct Job {
   std::uint8_t* block;  // kBlockSize bytes
   std::uint8_t* row;    // kSheetRowBytes
   std::uint32_t height;
+  int level;
 };
 
 // Everything libpng does, where its longjmp lands. Every local here is
@@ -117,10 +151,9 @@ bool runPng(const Job& job) {
   png_set_user_limits(job.png, kSheetWidth, static_cast<png_uint_32>(kLargestHeight));
   png_set_IHDR(job.png, job.info, kSheetWidth, job.height, 2, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // Filters gain nothing on pixels of two bits; the fastest compression
-  // still packs tiles well, and a sheet is written while the user waits.
+  // Filters gain nothing on pixels of two bits.
   png_set_filter(job.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(job.png, Z_BEST_SPEED);
+  png_set_compression_level(job.png, job.level);
   png_write_info(job.png, job.info);
   const TileArea& area = *job.area;
   for (std::uint64_t done = 0; done < area.bytes;) {
@@ -164,7 +197,7 @@ void writeTileSheet(RomImage& image, const TileArea& area, File& out) {
   std::vector<std::uint8_t> block(kBlockSize);
   std::array<std::uint8_t, kSheetRowBytes> row{};
   const Job job{writer.png, writer.info, &image, &area, block.data(), row.data(),
-                static_cast<std::uint32_t>(tileRows * kTileSide)};
+                static_cast<std::uint32_t>(tileRows * kTileSide), compressionLevel(image, area)};
   const bool done = runPng(job);
   output.flush();
   if (output.error) std::rethrow_exception(output.error);
