@@ -7,7 +7,6 @@
 
 #include "host/file_system.h"
 #include "image/current_file.h"
-#include "ui/command_context.h"
 
 namespace quarvo {
 
@@ -40,10 +39,5 @@ struct RewriteRefusal {
 // links, under the backup name, and no working file behind.
 std::optional<RewriteRefusal> rewriteImage(FileSystem& fs, CurrentFile& file, const InesHeader& newHeader,
                                            RewriteOptions options);
-
-// rewriteImage for a command: a refusal is shown as its line and becomes
-// the file's outcome (kAborted); otherwise nothing.
-std::optional<Outcome> rewriteOrRefuse(const CommandContext& context, const InesHeader& newHeader,
-                                       RewriteOptions options);
 
 }  // namespace quarvo

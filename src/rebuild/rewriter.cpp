@@ -1,4 +1,4 @@
-#include "repair/rewriter.h"
+#include "rebuild/rewriter.h"
 
 #include <algorithm>
 #include <vector>
@@ -180,14 +180,6 @@ std::optional<RewriteRefusal> rewriteImage(FileSystem& fs, CurrentFile& file, co
   replaceImage(fs, file, image, rebuilt, options.withBackup ? &backup : nullptr);
   file.open(fs);
   return std::nullopt;
-}
-
-std::optional<Outcome> rewriteOrRefuse(const CommandContext& context, const InesHeader& newHeader,
-                                       RewriteOptions options) {
-  const auto refusal = rewriteImage(context.fs, context.file, newHeader, options);
-  if (!refusal) return std::nullopt;
-  context.console().printLine(refusal->message);
-  return result::kAborted;
 }
 
 }  // namespace quarvo
