@@ -1,9 +1,10 @@
 #pragma once
 // The wildcard walk: the command interpreter lists the matching directories
 // (WorkingFile::kDirectoryListing) and the matching names of each
-// (WorkingFile::kFileListing) in the current directory; the walk takes them one line at a time. A current
-// directory that takes no new file (a read-only share) has the listings made
-// in the file system's scratch directory instead, by the same commands.
+// (WorkingFile::kFileListing) in the current directory; the walk takes them
+// one line at a time. A current directory that takes no new file (a
+// read-only share) has the listings made in the file system's scratch
+// directory instead, by the same commands.
 
 #include "driver/flow.h"
 #include "driver/session.h"
