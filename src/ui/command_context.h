@@ -7,6 +7,7 @@
 #include "host/file_system.h"
 #include "image/current_file.h"
 #include "ui/dialog.h"
+#include "ui/outcome.h"
 #include "ui/switch_options.h"
 
 namespace quarvo {
