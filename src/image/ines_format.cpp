@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view kHardwareNames[] = {"Normal NES", "VS Unisystem"};
 
-// The page lines blank 30 and 31 columns: " 255 (4080kB)" runs one past the ROM line's.
+// The ROM line blanks 30 columns and the VROM line 31; a count of 100 or
+// more makes the ROM line one column longer (" 255 (4080kB)").
 constexpr HeaderField kFields[] = {
     field_rows::prgPages(64, 2, 30),
     field_rows::chrPages(128, 3, 31),
