@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "checksum/dump_health.h"
-#include "checksum/rom_checksums.h"
+#include "identity/dump_health.h"
+#include "identity/rom_checksums.h"
 #include "image/rom_image.h"
 
 namespace {

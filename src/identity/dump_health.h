@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "checksum/rom_checksums.h"
+#include "identity/rom_checksums.h"
 #include "host/file_system.h"
 #include "image/image_layout.h"
 

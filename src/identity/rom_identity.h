@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "checksum/dump_health.h"
-#include "checksum/rom_checksums.h"
+#include "identity/dump_health.h"
+#include "identity/rom_checksums.h"
 #include "gamedb/game_database.h"
 #include "image/rom_image.h"
 

@@ -1,4 +1,4 @@
-#include "checksum/dump_health.h"
+#include "identity/dump_health.h"
 
 #include <algorithm>
 #include <array>

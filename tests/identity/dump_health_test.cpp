@@ -2,14 +2,14 @@
 // data, as -l states and -i lines through the whole program, and the scan
 // itself whatever the blocks it is fed.
 
-#include "checksum/dump_health.h"
+#include "identity/dump_health.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "checksum/reference_sums.h"
+#include "identity/reference_sums.h"
 #include "support/byte_pieces.h"
 #include "support/quarvo_run.h"
 
