@@ -39,7 +39,7 @@ CellLook cellLook(int upper, int lower) {
   return {kLowerHalf, kShade[lower], kShade[upper]};
 }
 
-// "002010h"-style, for the status line.
+// The status line: bright white on blue, key names in yellow.
 constexpr int kStatusFg = kBrightWhite;
 constexpr int kStatusBg = kBlue;
 constexpr int kKeyFg = kYellow;
