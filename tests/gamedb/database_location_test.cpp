@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -28,7 +29,24 @@ struct World {
   FileExists exists() const {
     return [this](const std::string& path) { return files.count(path) > 0; };
   }
-  std::optional<std::string> locate() const { return locateGameDatabase(environment(), exists()); }
+  // The files directly in a directory, from the set of paths.
+  ListDirectory list() const {
+    return [this](const std::string& directory) {
+      std::vector<std::string> names;
+      for (const std::string& path : files) {
+        const std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos && path.substr(0, slash) == directory) names.push_back(path.substr(slash + 1));
+      }
+      return names;
+    };
+  }
+  std::vector<std::string> locateAll() const { return locateGameDatabases(environment(), exists(), list()); }
+  // The first database a run reads.
+  std::optional<std::string> locate() const {
+    const std::vector<std::string> paths = locateAll();
+    if (paths.empty()) return std::nullopt;
+    return paths.front();
+  }
 };
 
 constexpr const char* kSystemFile = "/usr/share/nestopia/NstDatabase.xml";
