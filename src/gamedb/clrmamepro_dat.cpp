@@ -25,6 +25,7 @@ class ClrmameproReader final : public TokenReader {
         if (!key_) return fail(token.line, "a \"(\" without a name before it");
         if (blocks_.size() == kDeepestBlock) return fail(token.line, "blocks nested too deep");
         blocks_.push_back(*key_);
+        opened_.push_back(token.line);
         key_.reset();
         open(token.line);
         break;
@@ -33,6 +34,7 @@ class ClrmameproReader final : public TokenReader {
         key_.reset();  // a name without a value is passed over
         close();
         blocks_.pop_back();
+        opened_.pop_back();
         break;
       case Token::Type::kWord:
       case Token::Type::kString:
@@ -46,9 +48,9 @@ class ClrmameproReader final : public TokenReader {
     }
   }
 
-  void end(std::uint64_t line) override {
+  void end(std::uint64_t /*line*/) override {
     if (builder_.failed()) return;
-    if (!blocks_.empty()) fail(line, "a \"(\" is not closed");
+    if (!blocks_.empty()) fail(opened_.back(), "a \"(\" is not closed");
   }
 
  private:
@@ -112,6 +114,7 @@ class ClrmameproReader final : public TokenReader {
 
   DatabaseBuilder& builder_;
   std::vector<std::string> blocks_;  // the names of the open blocks, outermost first
+  std::vector<std::uint64_t> opened_;  // the lines their "(" stand on
   std::optional<std::string> key_;   // a name waiting for its value
   std::string version_;
   std::string date_;

@@ -43,13 +43,14 @@ class ChoosingParser final : public DatabaseParser {
   }
 
  private:
+  static bool hasByteOrderMark(const std::vector<char>& bytes) {
+    return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+           static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF;
+  }
+
   // Where the first character after a byte order mark and white space is.
   std::size_t firstCharacter() const {
-    std::size_t at = 0;
-    if (pending_.size() >= 3 && static_cast<unsigned char>(pending_[0]) == 0xEF &&
-        static_cast<unsigned char>(pending_[1]) == 0xBB && static_cast<unsigned char>(pending_[2]) == 0xBF) {
-      at = 3;
-    }
+    std::size_t at = hasByteOrderMark(pending_) ? 3 : 0;
     while (at < pending_.size() && isBlank(pending_[at])) ++at;
     return at;
   }
@@ -58,7 +59,9 @@ class ChoosingParser final : public DatabaseParser {
     chosen_ = xml ? makeXmlDatabaseParser(name_, only_) : makeTextDatabaseParser(name_, only_);
     std::vector<char> held;
     held.swap(pending_);
-    if (!held.empty()) chosen_->feed(held.data(), held.size());
+    // The XML parser reads a byte order mark itself; the text one is given what follows it.
+    const std::size_t skip = !xml && hasByteOrderMark(held) ? 3 : 0;
+    if (held.size() > skip) chosen_->feed(held.data() + skip, held.size() - skip);
   }
 
   std::string name_;
