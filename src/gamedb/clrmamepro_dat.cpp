@@ -24,7 +24,7 @@ class ClrmameproReader final : public TokenReader {
       case Token::Type::kOpen:
         if (!key_) return fail(token.line, "a \"(\" without a name before it");
         if (blocks_.size() == kDeepestBlock) return fail(token.line, "blocks nested too deep");
-        blocks_.push_back(*key_);
+        blocks_.push_back(blockNamed(*key_));
         opened_.push_back(token.line);
         key_.reset();
         open(token.line);
@@ -58,51 +58,50 @@ class ClrmameproReader final : public TokenReader {
     builder_.fail("line " + std::to_string(line) + ": " + reason);
   }
 
-  bool in(std::initializer_list<const char*> path) const {
-    if (blocks_.size() != path.size()) return false;
-    std::size_t i = 0;
-    for (const char* name : path) {
-      if (!equalsIgnoringCase(blocks_[i++], name)) return false;
+  // What an open block is, as far as the reader cares.
+  enum class Block { kHeader, kGame, kRom, kOther };
+
+  Block blockNamed(const std::string& name) const {
+    if (blocks_.empty()) {
+      if (equalsIgnoringCase(name, "clrmamepro")) return Block::kHeader;
+      if (equalsIgnoringCase(name, "game") || equalsIgnoringCase(name, "machine") ||
+          equalsIgnoringCase(name, "resource")) {
+        return Block::kGame;
+      }
+    } else if (blocks_.size() == 1 && blocks_[0] == Block::kGame && equalsIgnoringCase(name, "rom")) {
+      return Block::kRom;
     }
-    return true;
+    return Block::kOther;
   }
 
-  bool inGame() const {
-    return blocks_.size() >= 1 && (equalsIgnoringCase(blocks_[0], "game") ||
-                                   equalsIgnoringCase(blocks_[0], "machine") ||
-                                   equalsIgnoringCase(blocks_[0], "resource"));
-  }
-
-  bool inRom() const { return blocks_.size() == 2 && inGame() && equalsIgnoringCase(blocks_[1], "rom"); }
+  Block current() const { return blocks_.empty() ? Block::kOther : blocks_.back(); }
 
   void open(std::uint64_t line) {
-    if (blocks_.size() == 1 && inGame()) {
+    if (current() == Block::kGame) {
       game_.name.clear();
       game_.category.clear();
-    } else if (inRom()) {
+    } else if (current() == Block::kRom) {
       rom_ = DatRom{};
       romLine_ = line;
     }
   }
 
   void close() {
-    if (inRom()) addDatRom(builder_, romLine_, game_, rom_);
+    if (current() == Block::kRom) addDatRom(builder_, romLine_, game_, rom_);
   }
 
   void value(const std::string& key, std::string_view text) {
-    if (blocks_.empty()) {
-      // Only blocks stand at the top.
-      return;
-    }
-    if (in({"clrmamepro"})) {
+    // Only blocks stand at the top; a value there is passed over.
+    const Block block = current();
+    if (block == Block::kHeader) {
       if (equalsIgnoringCase(key, "version")) version_ = text;
       if (equalsIgnoringCase(key, "date")) date_ = text;
       if (equalsIgnoringCase(key, "header")) game_.headerless = !text.empty();
       builder_.setEdition(!version_.empty() ? version_ : date_);
-    } else if (blocks_.size() == 1 && inGame()) {
+    } else if (block == Block::kGame) {
       if (equalsIgnoringCase(key, "name")) game_.name = text;
       if (equalsIgnoringCase(key, "category")) game_.category = text;
-    } else if (inRom()) {
+    } else if (block == Block::kRom) {
       if (equalsIgnoringCase(key, "name")) rom_.name = text;
       if (equalsIgnoringCase(key, "size")) rom_.size = std::string(text);
       if (equalsIgnoringCase(key, "crc")) rom_.crc = std::string(text);
@@ -113,7 +112,7 @@ class ClrmameproReader final : public TokenReader {
   }
 
   DatabaseBuilder& builder_;
-  std::vector<std::string> blocks_;  // the names of the open blocks, outermost first
+  std::vector<Block> blocks_;        // the open blocks, outermost first
   std::vector<std::uint64_t> opened_;  // the lines their "(" stand on
   std::optional<std::string> key_;   // a name waiting for its value
   std::string version_;

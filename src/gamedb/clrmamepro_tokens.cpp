@@ -14,60 +14,96 @@ void Tokenizer::emit(Token::Type type, TokenSink& sink) {
   current_.clear();
 }
 
-bool Tokenizer::append(char c) {
-  if (current_.size() >= kLongestToken) {
+bool Tokenizer::append(const char* data, std::size_t n) {
+  if (current_.size() + n > kLongestToken) {
     error_ = "line " + std::to_string(tokenLine_) + ": a token longer than " + std::to_string(kLongestToken) +
              " bytes";
     return false;
   }
-  current_ += c;
+  current_.append(data, n);
+  return true;
+}
+
+// The token ends within the block: it is handed over from the block itself
+// unless part of it came in an earlier one.
+bool Tokenizer::finishToken(Token::Type type, const char* data, std::size_t n, TokenSink& sink) {
+  if (current_.empty()) {
+    if (n > kLongestToken) return append(data, n);
+    sink.token(Token{type, std::string_view(data, n), tokenLine_});
+    return true;
+  }
+  if (!append(data, n)) return false;
+  emit(type, sink);
   return true;
 }
 
 bool Tokenizer::feed(const char* data, std::size_t n, TokenSink& sink) {
   if (!error_.empty()) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = data[i];
+  std::size_t i = 0;
+  while (i < n) {
     switch (state_) {
-      case State::kWord:
-        if (!endsWord(c)) {
-          if (!append(c)) return false;
+      case State::kBetween: {
+        const char c = data[i];
+        if (isBlank(c)) {
+          if (c == '\n') ++line_;
+          ++i;
           break;
         }
-        emit(Token::Type::kWord, sink);
-        state_ = State::kBetween;
-        [[fallthrough]];
-      case State::kBetween:
         tokenLine_ = line_;
-        if (c == '(') {
-          emit(Token::Type::kOpen, sink);
-        } else if (c == ')') {
-          emit(Token::Type::kClose, sink);
+        if (c == '(' || c == ')') {
+          sink.token(Token{c == '(' ? Token::Type::kOpen : Token::Type::kClose, {}, tokenLine_});
+          ++i;
         } else if (c == '"') {
           state_ = State::kString;
-        } else if (!isBlank(c)) {
+          ++i;
+        } else {
           state_ = State::kWord;
-          if (!append(c)) return false;
         }
         break;
-      case State::kString:
-        if (c == '"') {
-          emit(Token::Type::kString, sink);
+      }
+      case State::kWord: {
+        std::size_t end = i;
+        while (end < n && !endsWord(data[end])) ++end;
+        if (end == n) {
+          if (!append(data + i, end - i)) return false;
+        } else {
+          if (!finishToken(Token::Type::kWord, data + i, end - i, sink)) return false;
           state_ = State::kBetween;
-        } else if (c == '\\') {
-          state_ = State::kEscape;
-        } else if (!append(c)) {
-          return false;
         }
+        i = end;
         break;
-      case State::kEscape:
+      }
+      case State::kString: {
+        std::size_t end = i;
+        while (end < n && data[end] != '"' && data[end] != '\\') {
+          if (data[end] == '\n') ++line_;
+          ++end;
+        }
+        if (end == n) {
+          if (!append(data + i, end - i)) return false;
+        } else if (data[end] == '"') {
+          if (!finishToken(Token::Type::kString, data + i, end - i, sink)) return false;
+          state_ = State::kBetween;
+          ++end;
+        } else {
+          if (!append(data + i, end - i)) return false;
+          state_ = State::kEscape;
+          ++end;
+        }
+        i = end;
+        break;
+      }
+      case State::kEscape: {
         // \" and \\ stand for the character; any other backslash is itself.
+        const char c = data[i];
+        if (c != '"' && c != '\\' && !append("\\", 1)) return false;
+        if (!append(&c, 1)) return false;
+        if (c == '\n') ++line_;
         state_ = State::kString;
-        if (c != '"' && c != '\\' && !append('\\')) return false;
-        if (!append(c)) return false;
+        ++i;
         break;
+      }
     }
-    if (c == '\n') ++line_;
   }
   return true;
 }

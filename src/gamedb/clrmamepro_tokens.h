@@ -45,7 +45,8 @@ class Tokenizer {
  private:
   enum class State { kBetween, kWord, kString, kEscape };
   void emit(Token::Type type, TokenSink& sink);
-  bool append(char c);
+  bool append(const char* data, std::size_t n);
+  bool finishToken(Token::Type type, const char* data, std::size_t n, TokenSink& sink);
 
   State state_ = State::kBetween;
   std::string current_;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <deque>
 
 #include "gamedb/game_database.h"
 
@@ -50,7 +50,7 @@ class DatabaseBuilder {
   std::uint64_t entryLine_ = 0;
   std::string problem_;
 
-  std::vector<GameRecord> records_;
+  std::deque<GameRecord> records_;
   std::size_t skipped_ = 0;
   std::uint64_t firstSkipLine_ = 0;
   std::string firstSkipReason_;

@@ -48,8 +48,20 @@ class ChoosingParser final : public DatabaseParser {
            static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF;
   }
 
-  // Where the first character after a byte order mark and white space is.
+  // The bytes so far could still become a byte order mark.
+  static bool beginsByteOrderMark(const std::vector<char>& bytes) {
+    static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    if (bytes.size() >= 3) return false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (static_cast<unsigned char>(bytes[i]) != kMark[i]) return false;
+    }
+    return true;
+  }
+
+  // Where the first character after a byte order mark and white space is
+  // (the end while that is not known yet).
   std::size_t firstCharacter() const {
+    if (beginsByteOrderMark(pending_)) return pending_.size();
     std::size_t at = hasByteOrderMark(pending_) ? 3 : 0;
     while (at < pending_.size() && isBlank(pending_[at])) ++at;
     return at;

@@ -1,10 +1,11 @@
 #include "gamedb/database_values.h"
 
-#include <cctype>
-
 namespace quarvo {
 
 namespace {
+
+// The letters of database values are ASCII; the locale plays no part.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -20,9 +21,7 @@ constexpr std::uint64_t kLargestByteCount = std::uint64_t{1} << 48;
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
   }
   return true;
 }

@@ -89,9 +89,8 @@ bool GameTable::Key::operator<(const Key& other) const {
   return std::tie(stretch, crc32) < std::tie(other.stretch, other.crc32);
 }
 
-GameTable::GameTable(std::vector<GameRecord> records, DatabaseKind kind, std::string edition)
+GameTable::GameTable(std::deque<GameRecord> records, DatabaseKind kind, std::string edition)
     : records_(std::move(records)), kind_(kind), edition_(std::move(edition)) {
-  records_.shrink_to_fit();
   std::size_t count = 0;
   for (const GameRecord& record : records_) count += record.sums.size();
   keys_.reserve(count);

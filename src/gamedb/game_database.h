@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,10 +26,10 @@ using DatabaseHeader = std::array<std::uint8_t, 16>;
 // unknown: the mapper decides. Four-screen and one-screen are what the
 // alternative nametable bit (byte 6 bit 3) stands for on most boards; a few
 // mappers give it meanings of their own (database_header.h).
-enum class Mirroring { kUnknown, kHorizontal, kVertical, kFourScreen, kOneScreen };
+enum class Mirroring : std::uint8_t { kUnknown, kHorizontal, kVertical, kFourScreen, kOneScreen };
 // verified: a DAT's "verified" dump; ok: a good dump; bad: a bad dump or none.
-enum class DumpStatus { kUnknown, kOk, kBad, kVerified };
-enum class HardwareKind { kNormal, kVsUnisystem, kPlayChoice10 };
+enum class DumpStatus : std::uint8_t { kUnknown, kOk, kBad, kVerified };
+enum class HardwareKind : std::uint8_t { kNormal, kVsUnisystem, kPlayChoice10 };
 
 enum class DatabaseKind { kNstDatabase, kNes20db, kLogiqxDat, kClrmameproDat };
 
@@ -75,22 +76,23 @@ struct GameRecord {
   std::vector<StretchSum> sums;
 
   // Facts only some databases state; nothing where the record says nothing.
-  std::optional<int> submapper;
-  std::optional<std::uint64_t> trainerBytes;  // 0: no trainer
+  // Small numbers in small fields: the tables hold tens of thousands.
+  std::optional<std::uint8_t> submapper;
   // 0 NES/Famicom, 1 Vs. System, 2 PlayChoice-10, 3 and up the extended
   // console type of that number (3 a famiclone with decimal mode, ...).
-  std::optional<int> consoleType;
-  std::optional<int> timing;  // 0 NTSC, 1 PAL, 2 multi-region, 3 Dendy
+  std::optional<std::uint8_t> consoleType;
+  std::optional<std::uint8_t> timing;      // 0 NTSC, 1 PAL, 2 multi-region, 3 Dendy
+  std::optional<std::uint8_t> vsPpu;       // the Vs. System's PPU, 0-15
+  std::optional<std::uint8_t> vsHardware;  // the Vs. System's hardware, 0-15
+  std::optional<std::uint8_t> miscRoms;    // how many miscellaneous ROMs follow CHR
+  std::optional<std::uint8_t> expansion;   // the default expansion device, 0-63
+  std::optional<std::uint32_t> trainerBytes;  // 0: no trainer
   // RAM in bytes (0: none).
-  std::optional<std::uint64_t> prgRamBytes;
-  std::optional<std::uint64_t> prgNvramBytes;
-  std::optional<std::uint64_t> chrRamBytes;
-  std::optional<std::uint64_t> chrNvramBytes;
-  std::optional<int> vsPpu;       // the Vs. System's PPU, 0-15
-  std::optional<int> vsHardware;  // the Vs. System's hardware, 0-15
-  std::optional<int> miscRoms;    // how many miscellaneous ROMs follow CHR
-  std::uint64_t miscBytes = 0;    // their bytes
-  std::optional<int> expansion;   // the default expansion device, 0-63
+  std::optional<std::uint32_t> prgRamBytes;
+  std::optional<std::uint32_t> prgNvramBytes;
+  std::optional<std::uint32_t> chrRamBytes;
+  std::optional<std::uint32_t> chrNvramBytes;
+  std::uint32_t miscBytes = 0;  // the misc ROMs' bytes
   // The header a headered DAT gives the image (its header attribute).
   std::optional<DatabaseHeader> header;
 
@@ -131,11 +133,13 @@ class GameDatabase {
 };
 
 // The records of one database file in memory, in the file's order, with an
-// index of every stretch sum by CRC32. It does not change once made.
+// index of every stretch sum by CRC32. It does not change once made. The
+// records are kept in a deque: a file's records grow without ever being
+// moved, so reading takes no more memory than the records themselves.
 class GameTable final : public GameDatabase {
  public:
   // `edition`: the file's date or version ("2020-09-27"), empty when it has none.
-  explicit GameTable(std::vector<GameRecord> records, DatabaseKind kind = DatabaseKind::kNstDatabase,
+  explicit GameTable(std::deque<GameRecord> records, DatabaseKind kind = DatabaseKind::kNstDatabase,
                      std::string edition = {});
   std::optional<GameRecord> lookup(std::uint32_t crc32, const Sha1Bytes& sha1) const override;
   bool knowsCrc32(std::uint32_t crc32) const override;
@@ -143,7 +147,7 @@ class GameTable final : public GameDatabase {
 
   DatabaseKind kind() const { return kind_; }
   const std::string& edition() const { return edition_; }
-  const std::vector<GameRecord>& records() const { return records_; }
+  const std::deque<GameRecord>& records() const { return records_; }
 
   // True when some record's sum of `stretch` has this CRC32.
   bool knowsCrc32(Stretch stretch, std::uint32_t crc32) const;
@@ -171,7 +175,7 @@ class GameTable final : public GameDatabase {
   std::pair<std::vector<Key>::const_iterator, std::vector<Key>::const_iterator> keysOf(Stretch stretch,
                                                                                        std::uint32_t crc32) const;
 
-  std::vector<GameRecord> records_;
+  std::deque<GameRecord> records_;
   DatabaseKind kind_;
   std::string edition_;
   std::vector<Key> keys_;

@@ -43,31 +43,31 @@ class Nes20dbReader final : public XmlEntryReader {
     } else if (element == "rom") {
       sum(Stretch::kRom);
     } else if (element == "trainer") {
-      entry.trainerBytes = bytes("size");
+      entry.trainerBytes = smallBytes("size");
     } else if (element == "miscrom") {
-      entry.miscBytes = bytes("size");
-      entry.miscRoms = number("number", 3, 1);
+      entry.miscBytes = smallBytes("size");
+      entry.miscRoms = static_cast<std::uint8_t>(number("number", 3, 1));
     } else if (element == "prgram") {
-      entry.prgRamBytes = bytes("size");
+      entry.prgRamBytes = smallBytes("size");
     } else if (element == "prgnvram") {
-      entry.prgNvramBytes = bytes("size");
+      entry.prgNvramBytes = smallBytes("size");
     } else if (element == "chrram") {
-      entry.chrRamBytes = bytes("size");
+      entry.chrRamBytes = smallBytes("size");
     } else if (element == "chrnvram") {
-      entry.chrNvramBytes = bytes("size");
+      entry.chrNvramBytes = smallBytes("size");
     } else if (element == "pcb") {
       pcb(entry);
     } else if (element == "console") {
-      entry.consoleType = number("type", 15, 0);
+      entry.consoleType = static_cast<std::uint8_t>(number("type", 15, 0));
       entry.hardware = *entry.consoleType == 1   ? HardwareKind::kVsUnisystem
                        : *entry.consoleType == 2 ? HardwareKind::kPlayChoice10
                                                  : HardwareKind::kNormal;
-      entry.timing = number("region", 3, 0);
+      entry.timing = static_cast<std::uint8_t>(number("region", 3, 0));
     } else if (element == "vs") {
-      entry.vsHardware = number("hardware", 15, 0);
-      entry.vsPpu = number("ppu", 15, 0);
+      entry.vsHardware = static_cast<std::uint8_t>(number("hardware", 15, 0));
+      entry.vsPpu = static_cast<std::uint8_t>(number("ppu", 15, 0));
     } else if (element == "expansion") {
-      entry.expansion = number("type", 63, 0);
+      entry.expansion = static_cast<std::uint8_t>(number("type", 63, 0));
     }
     attributes_ = nullptr;
   }
@@ -128,6 +128,15 @@ class Nes20dbReader final : public XmlEntryReader {
     return value.value_or(0);
   }
 
+  // A size that is no ROM's (RAM, a trainer, misc ROMs): at most 2^31.
+  std::uint32_t smallBytes(const char* attribute) {
+    constexpr std::uint64_t kLargest = std::uint64_t{1} << 31;
+    const std::uint64_t value = bytes(attribute);
+    if (value <= kLargest) return static_cast<std::uint32_t>(value);
+    builder_.spoil(where(attribute) + " " + std::to_string(value) + " is more than " + std::to_string(kLargest));
+    return 0;
+  }
+
   // The attribute as a number up to `largest`; `absent` when it is not there.
   int number(const char* attribute, int largest, int absent) {
     const auto text = attributes_->get(attribute);
@@ -165,7 +174,7 @@ class Nes20dbReader final : public XmlEntryReader {
 
   void pcb(GameRecord& entry) {
     if (attributes_->get("mapper")) entry.mapper = number("mapper", 4095, 0);
-    entry.submapper = number("submapper", 15, 0);
+    entry.submapper = static_cast<std::uint8_t>(number("submapper", 15, 0));
     if (auto battery = attributes_->get("battery")) entry.battery = isTrue(*battery);
     if (auto mirroring = attributes_->get("mirroring")) {
       bool known = false;

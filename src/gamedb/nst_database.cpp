@@ -63,7 +63,12 @@ class NstReader final : public XmlEntryReader {
       if (attributes.get("size")) addSize(element, attributes, bytes);
       auto& total = element == "wram" ? (battery ? entry.prgNvramBytes : entry.prgRamBytes)
                                       : (battery ? entry.chrNvramBytes : entry.chrRamBytes);
-      *total += bytes;
+      // RAM beyond 2^31 bytes is no cartridge's.
+      if (*total + bytes > (std::uint64_t{1} << 31)) {
+        builder_.spoil("<" + std::string(element) + "> sizes add up to more than 2147483648");
+      } else {
+        *total = static_cast<std::uint32_t>(*total + bytes);
+      }
     } else if (element == "chip") {
       if (batteryOf(attributes)) entry.battery = true;
     } else if (element == "pad") {
@@ -114,8 +119,8 @@ class NstReader final : public XmlEntryReader {
     GameRecord& entry = builder_.entry();
     if (auto system = attributes.get("system")) entry.system = *system;
     entry.hardware = hardwareKindOfSystem(entry.system);
-    entry.consoleType = consoleOf(entry.hardware);
-    entry.timing = timingOfSystem(entry.system);
+    entry.consoleType = static_cast<std::uint8_t>(consoleOf(entry.hardware));
+    entry.timing = static_cast<std::uint8_t>(timingOfSystem(entry.system));
     entry.prgRamBytes = entry.prgNvramBytes = entry.chrRamBytes = entry.chrNvramBytes = 0;
     if (auto dump = attributes.get("dump")) entry.dump = parseDump(*dump);
 

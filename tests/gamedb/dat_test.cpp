@@ -173,6 +173,17 @@ TEST(DatFiles, DamagedOrTruncatedFileIsUnusable) {
   EXPECT_EQ(parseDatabase(deep, "nes.dat").error, "nes.dat: line 2: blocks nested too deep");
 }
 
+TEST(DatFiles, AByteOrderMarkCutAcrossBlocks) {
+  const std::string text = "\xEF\xBB\xBF" + clrmameproDat({{"A", "A.nes", patternBytes(100, 1), ""}});
+  for (std::size_t piece = 1; piece <= 4; ++piece) {
+    const auto parser = makeDatabaseParser("nes.dat");
+    for (std::size_t at = 0; at < text.size(); at += piece) parser->feed(text.data() + at, std::min(piece, text.size() - at));
+    const DatabaseLoad load = parser->finish();
+    ASSERT_TRUE(load.loaded()) << piece << ": " << load.error;
+    EXPECT_EQ(load.database->size(), 1u);
+  }
+}
+
 TEST(DatFiles, OtherBlocksAndNamesArePassedOver) {
   const ByteVector data = patternBytes(300, 9);
   const std::string text = "clrmamepro (\n\tname \"x\"\n\tdate 2024-01-02\n\tforcemerging none\n)\n"
