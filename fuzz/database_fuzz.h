@@ -19,9 +19,11 @@ inline void require(bool condition) {
   if (!condition) std::abort();
 }
 
-// The outcome as text, to compare two readings.
+// The outcome as text, to compare two readings. Of an error only that there
+// is one: the XML parser may name the same fault in other words when the
+// text comes in other pieces.
 inline std::string outcomeOf(const DatabaseLoad& load) {
-  if (!load.loaded()) return "error " + load.error;
+  if (!load.loaded()) return "error";
   return "loaded " + std::to_string(load.database->size()) + " " + load.skippedNote;
 }
 

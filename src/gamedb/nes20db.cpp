@@ -151,6 +151,8 @@ class Nes20dbReader final : public XmlEntryReader {
 
   // The element's sums, added to the entry's; gives the size.
   std::uint64_t sum(Stretch stretch) {
+    // A record is found by one sum of each stretch.
+    if (builder_.entry().sumOf(stretch) != nullptr) builder_.spoil("<" + std::string(element_) + "> twice");
     StretchSum sum{.stretch = stretch, .bytes = bytes("size")};
     const auto crc = attributes_->get("crc32");
     if (!crc) {

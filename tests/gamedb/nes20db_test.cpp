@@ -145,6 +145,7 @@ TEST(Nes20db, GameWithAValueThatCannotBeReadIsLeftOut) {
       {"mapper=\"1\"", "<expansion type=\"64\"/>", "<expansion> type \"64\" is not a number up to 63"},
       {"mapper=\"1\"", "<chrrom size=\"8192\" crc32=\"XYZ\"/>", "<chrrom> crc32 \"XYZ\" is not a CRC32"},
       {"mapper=\"1\"", "<chrrom size=\"8192\" crc32=\"1\" sha1=\"12\"/>", "<chrrom> sha1 \"12\" is not a SHA-1"},
+      {"mapper=\"1\"", "<prgrom size=\"32768\" crc32=\"1\"/>", "<prgrom> twice"},
   };
   for (const auto& c : cases) {
     Nes20dbGame good;
