@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "checksum/reference_sums.h"
+#include "identity/reference_sums.h"
 #include "gamedb/game_database.h"
 
 namespace quarvo::testing {
