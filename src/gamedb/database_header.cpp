@@ -46,8 +46,6 @@ std::optional<int> ramShift(const std::optional<std::uint64_t>& bytes) {
   return std::nullopt;
 }
 
-constexpr int kExtendedConsole = 3;
-
 }  // namespace
 
 std::optional<DatabaseHeader> nes2HeaderOf(const GameRecord& record) {
@@ -64,8 +62,7 @@ std::optional<DatabaseHeader> nes2HeaderOf(const GameRecord& record) {
   h.battery = record.battery ? 1 : 0;
   const int console = record.consoleType.value_or(0);
   // The header counts extended console types after the three basic ones.
-  h.hardwareType = console < kExtendedConsole ? console : kExtendedConsole + console;
-  h.vsUnisystem = console == 1 ? 1 : 0;
+  h.hardwareType = console < console_type::kExtended ? console : console_type::kExtended + console;
   h.timing = record.timing.value_or(0);
   h.vsPpu = record.vsPpu.value_or(0);
   h.vsHardware = record.vsHardware.value_or(0);
