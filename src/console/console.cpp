@@ -24,12 +24,23 @@ void Console::locate(std::optional<int> row, std::optional<int> col) {
 }
 
 void Console::print(std::string_view text) {
-  writeText(model_, text);
+  writeHostText(model_, text);
+  display_.changed(model_);
+}
+
+void Console::print(Cp437Text text) {
+  writeCp437Text(model_, text);
   display_.changed(model_);
 }
 
 void Console::printLine(std::string_view text) {
-  writeText(model_, text);
+  writeHostText(model_, text);
+  model_.lineEnd();
+  display_.changed(model_);
+}
+
+void Console::printLine(Cp437Text text) {
+  writeCp437Text(model_, text);
   model_.lineEnd();
   display_.changed(model_);
 }

@@ -9,6 +9,7 @@
 
 #include "console/clock.h"
 #include "console/display.h"
+#include "console/host_text.h"
 #include "console/keyboard.h"
 #include "console/screen_model.h"
 
@@ -27,11 +28,14 @@ class Console {
   void setColor(int fg, int bg);
   // 1-based; an omitted coordinate stays as it is.
   void locate(std::optional<int> row, std::optional<int> col);
-  // Writes CP437 text at the cursor in the current colours; the bytes of a
-  // host name that CP437 cannot show appear as its characters (host_text.h).
+  // Writes host text at the cursor in the current colours: the program's
+  // messages and the names in them, a character a cell (host_text.h).
   void print(std::string_view text);
+  // Writes CP437 text (a header's bytes), a byte a cell.
+  void print(Cp437Text text);
   // The same, then column 1 of the next row.
   void printLine(std::string_view text = {});
+  void printLine(Cp437Text text);
   // " 12 ", "-3 ", " .5 ", " 1.5 ": sign position, digits, one trailing blank.
   void printNumber(double n);
   void printNumberLine(double n);

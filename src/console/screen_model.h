@@ -1,8 +1,8 @@
 #pragma once
 // The 80x25 text screen every console draws from: cells of a CP437 character
 // code and a colour attribute, a cursor and the colours for the next output.
-// A cell may instead hold a character of a host file name that CP437 lacks
-// (see host_text.h); it still takes one column.
+// A cell may instead hold a character of host text that CP437 lacks (see
+// host_text.h); it still takes one column.
 
 #include <array>
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/text.h"
 #include "host/fs_error.h"
 
 namespace quarvo {
@@ -142,8 +143,8 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, const 
     const std::string host = entry->d_name;
     if (host == "." || host == "..") continue;
     if (keep) {
-      fresh.names.emplace(fold_(host), host);
-    } else if ((!match || host < *match) && fold_(host) == key) {
+      fresh.names.emplace(asciiUpperCased(host), host);
+    } else if ((!match || host < *match) && asciiUpperCased(host) == key) {
       match = host;
     }
   }
@@ -237,9 +238,9 @@ void DirectoryNames::takeNotifications() {
       if (event.len == 0) continue;
       const std::string host(name, ::strnlen(name, event.len));
       if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
-        index.names.emplace(fold_(host), host);
+        index.names.emplace(asciiUpperCased(host), host);
       } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
-        index.names.erase({fold_(host), host});
+        index.names.erase({asciiUpperCased(host), host});
       }
       index.notified = true;
     }

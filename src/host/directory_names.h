@@ -3,13 +3,13 @@
 // a name that does not exist (a backup to be, a working file, a name found
 // only by its case) costs no reading of the whole directory.
 //
-// A directory's entries are kept keyed by the names as the program sees
-// them, folded to upper case (ASCII letters); the first host name of a key in
-// byte order is the one found. Once a directory is watched, the kernel's
-// change notifications (inotify) tell of every entry that is created,
-// deleted or renamed in it, by this program or by any other, and the names
-// are brought up to date from them before each look-up: a change is never
-// missed, however soon after the one before it comes. Notifications that the
+// A directory's entries are kept keyed by their names folded to upper case
+// (ASCII letters); the first name of a key in byte order is the one found.
+// Once a directory is watched, the kernel's change notifications (inotify)
+// tell of every entry that is created, deleted or renamed in it, by this
+// program or by any other, and the names are brought up to date from them
+// before each look-up: a change is never missed, however soon after the one
+// before it comes. Notifications that the
 // kernel could not queue leave every directory to be read again.
 //
 // Each look-up also compares the directory's status with the one of the last
@@ -49,18 +49,15 @@ bool isSharedFileSystem(long type);
 
 class DirectoryNames {
  public:
-  // `fold` gives the key under which a host name is found: the name as the
-  // program sees it, in upper case.
-  using Fold = std::string (*)(const std::string& hostName);
-  explicit DirectoryNames(Fold fold) : fold_(fold) {}
+  DirectoryNames() = default;
   ~DirectoryNames();
   DirectoryNames(const DirectoryNames&) = delete;
   DirectoryNames& operator=(const DirectoryNames&) = delete;
 
-  // The host name of the entry of `directory` whose key is `key`, the first
-  // in byte order when several have it. Nothing when there is none or the
-  // directory cannot be read. Throws kPathNotFound when `directory` is missing
-  // or no directory.
+  // The name of the entry of `directory` whose key (its name in upper case)
+  // is `key`, the first in byte order when several have it. Nothing when
+  // there is none or the directory cannot be read. Throws kPathNotFound when
+  // `directory` is missing or no directory.
   std::optional<std::string> find(const std::string& directory, const std::string& key);
 
   // How many times a directory's entries were read from the host.
@@ -106,7 +103,6 @@ class DirectoryNames {
   void forget(std::map<Key, Index>::iterator it);
   void forgetAll();
 
-  Fold fold_;
   std::uint64_t watchAfter_ = 32768;
   std::map<Key, std::uint64_t> entriesRead_;  // of each directory, so far
   int notify_ = -1;  // the inotify descriptor, opened at the first read

@@ -6,9 +6,9 @@
 namespace quarvo {
 
 // True when `name` matches `pattern`: "*" stands for any run of characters
-// (none included), "?" for one character, or for none where the name's dot
-// or end comes (a DOS name is padded with blanks there), every other
-// character for itself, the letters a-z and A-Z either way. A name without a
+// (none included), "?" for one character (a UTF-8 character, or a byte that
+// starts none), or for none where the name's dot or end comes (a DOS name is
+// padded with blanks there), every other character for itself, the letters a-z and A-Z either way. A name without a
 // dot has an empty extension, as a DOS name has: it also matches a pattern
 // whose part after the last dot is empty or all stars and question marks,
 // when the part before matches it. So "*.*" and "GAME.*" take README and

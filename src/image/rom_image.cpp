@@ -85,7 +85,7 @@ std::unique_ptr<RomImage> openImage(FileSystem& fs, const std::string& path) {
   return std::make_unique<RomImage>(fs.openForBytes(path), path);
 }
 
-bool fileExists(FileSystem& fs, const std::string& path) {
+bool existsRemovingEmpty(FileSystem& fs, const std::string& path) {
   const FileInfo info = fs.stat(path);
   switch (info.kind) {
     case FileInfo::Kind::kMissing:
@@ -99,6 +99,17 @@ bool fileExists(FileSystem& fs, const std::string& path) {
       break;
   }
   throw FsError(FsErrorClass::kAccess, "not a file: " + path);
+}
+
+std::unique_ptr<RomImage> openImageIfPresent(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<File> file = fs.openExisting(path);
+  if (!file) return nullptr;
+  if (file->length() == 0) {
+    file->close();
+    fs.remove(path);
+    return nullptr;
+  }
+  return std::make_unique<RomImage>(std::move(file), path);
 }
 
 }  // namespace quarvo

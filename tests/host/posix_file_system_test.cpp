@@ -243,14 +243,15 @@ TEST_F(PosixFileSystemTest, CreatedFilesGetExactlyTheModeAskedFor) {
   EXPECT_EQ(0664u, fs.stat("NEW.NES").permissions);
 }
 
-TEST_F(PosixFileSystemTest, CP437NamesBothWays) {
-  dir.writeText("\xC3\xA9t\xC3\xA9.nes", "summer");  // "été.nes" in UTF-8
+TEST_F(PosixFileSystemTest, NamesAreTheirBytesBothWays) {
+  const std::string ete = "\xC3\xA9t\xC3\xA9.nes";  // "été.nes" in UTF-8
+  dir.writeText(ete, "summer");
   const std::vector<DirectoryEntry> entries = fs.list("");
   ASSERT_EQ(1u, entries.size());
-  EXPECT_EQ("\x82t\x82.nes", entries[0].name);  // é is 0x82 in CP437
-  EXPECT_EQ("summer", readThrough(fs, "\x82T\x82.NES"));
-  EXPECT_EQ("\x82t\x82.nes", fs.onDiskName("\x82T\x82.NES"));
-  fs.createExclusive("\x82T\x82.HDR")->close();
+  EXPECT_EQ(ete, entries[0].name);
+  EXPECT_EQ("summer", readThrough(fs, "\xC3\xA9T\xC3\xA9.NES"));  // only ASCII letters fold
+  EXPECT_EQ(ete, fs.onDiskName("\xC3\xA9T\xC3\xA9.NES"));
+  fs.createExclusive("\xC3\xA9T\xC3\xA9.HDR")->close();
   EXPECT_TRUE(dir.exists("\xC3\xA9T\xC3\xA9.HDR"));
 }
 

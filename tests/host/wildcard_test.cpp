@@ -48,6 +48,14 @@ TEST(Wildcard, MatchesNamesAsDirDoes) {
       {"\x82*.NES", "\x82t\x82.nes", true},  // CP437 bytes compare as they are
       {"\x90*", "\x82t\x82.nes", false},     // and only ASCII letters fold
       {"~QUARVO?.$$$", "~QUARVOF.$$$", true},
+      {"CAF?.NES", "caf\xC3\xA9.nes", true},       // "?" is one UTF-8 character, however many bytes
+      {"CAF??.NES", "caf\xC3\xA9.nes", true},      // (the second meets the dot)
+      {"?.NES", "\xE2\x98\x83.nes", true},
+      {"??X", "\xE2\x98\x83X", false},              // two characters are not one
+      {"CAF?.NES", "caf\xE9.nes", true},            // a byte that starts no character is one
+      {"CAF?.NES", "caf\xC3.nes", true},
+      {"*?\xA9.NES", "caf\xC3\xA9.nes", false},    // a character is never split
+      {"*\xC3\xA9.NES", "caf\xC3\xA9.nes", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.matches, matchesWildcard(c.pattern, c.name)) << c.pattern << " vs " << c.name;
