@@ -4,6 +4,7 @@
 
 #include "base/interrupt_cleanup.h"
 #include "base/text.h"
+#include "host/dos_names.h"
 
 namespace quarvo {
 namespace {
@@ -15,11 +16,7 @@ namespace {
 constexpr char kTemporaryName[] = "~QUARV00.$$$";
 
 // True when the last component of `path` is the working name, in any case.
-bool isTemporaryName(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return sameIgnoringCase(name, kTemporaryName);
-}
+bool isTemporaryName(const std::string& path) { return sameIgnoringCase(splitFolderAndName(path).name, kTemporaryName); }
 
 // The mode bits a replacement of `target` gets; refuses what must not be replaced.
 std::uint32_t replaceablePermissions(FileSystem& fs, const std::string& target) {
@@ -37,12 +34,7 @@ std::uint32_t replaceablePermissions(FileSystem& fs, const std::string& target) 
 
 }  // namespace
 
-std::string directoryOfPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  if (slash != std::string::npos) return path.substr(0, slash + 1);
-  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
-  return "";
-}
+std::string directoryOfPath(const std::string& path) { return std::string(splitFolderAndName(path).folder); }
 
 ReplacementFile::ReplacementFile(FileSystem& fs, std::string target)
     : fs_(fs), target_(std::move(target)), interruptSlot_(interrupt_slot::kCopy) {
