@@ -1,6 +1,7 @@
 #include "console/host_text.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "base/cp437.h"
 #include "base/utf8.h"
@@ -11,6 +12,20 @@ namespace quarvo {
 namespace {
 
 bool isHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// Where the first byte from 0x80 up is, from `i` on; the text's size when
+// there is none. Eight bytes at a time: most text is ASCII.
+std::size_t firstHigh(std::string_view text, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  while (i + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & kHighBits) break;
+    i += 8;
+  }
+  while (i < text.size() && !isHigh(text[i])) ++i;
+  return i;
+}
 
 // A run of bytes from 0x80 up, character by character.
 void writeHighRun(ScreenModel& model, std::string_view run) {
@@ -36,10 +51,9 @@ void writeHostText(ScreenModel& model, std::string_view text) {
   // runs of bytes from 0x80 up are decoded.
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto start = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), isHigh);
-    const auto end = std::find_if_not(start, text.end(), isHigh);
-    const auto from = static_cast<std::size_t>(start - text.begin());
-    const auto to = static_cast<std::size_t>(end - text.begin());
+    const std::size_t from = firstHigh(text, i);
+    std::size_t to = from;
+    while (to < text.size() && isHigh(text[to])) ++to;
     model.write(text.substr(i, from - i));
     writeHighRun(model, text.substr(from, to - from));
     i = to;

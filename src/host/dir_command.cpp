@@ -82,10 +82,18 @@ std::vector<DirectoryEntry> sortedEntries(FileSystem& fs, const std::string& dir
     if (error.errorClass() == FsErrorClass::kPathNotFound) throw;
     throw FsError(FsErrorClass::kOther, std::string("DIR: cannot read ") + error.what());
   }
-  std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-    return precedesInNameOrder(a.name, b.name);
+  // Each name's key made once: a large directory has many comparisons.
+  std::vector<std::pair<std::string, std::size_t>> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) order.emplace_back(nameOrderKey(entries[i].name), i);
+  std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return entries[a.second].name < entries[b.second].name;
   });
-  return entries;
+  std::vector<DirectoryEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& [key, i] : order) sorted.push_back(std::move(entries[i]));
+  return sorted;
 }
 
 bool isDirectory(FileSystem& fs, const std::string& path) {

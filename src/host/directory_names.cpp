@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <vector>
 
 #include "base/text.h"
 #include "host/fs_error.h"
@@ -132,6 +134,9 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, const 
   // Names not to be kept are only searched for the key.
   bool complete = true;
   std::uint64_t entries = 0;
+  // Kept names are gathered, then put in order at once: faster than
+  // inserting them one by one in the directory's order.
+  std::vector<std::pair<std::string, std::string>> gathered;
   while (true) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -143,12 +148,14 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, const 
     const std::string host = entry->d_name;
     if (host == "." || host == "..") continue;
     if (keep) {
-      fresh.names.emplace(asciiUpperCased(host), host);
+      gathered.emplace_back(asciiUpperCased(host), host);
     } else if ((!match || host < *match) && asciiUpperCased(host) == key) {
       match = host;
     }
   }
   ::closedir(dir);
+  std::sort(gathered.begin(), gathered.end());
+  fresh.names.insert(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
   std::uint64_t& entriesRead = entriesRead_[{st.st_dev, st.st_ino}];
   entriesRead = std::min(watchAfter_, entriesRead + entries);
   if (!keep || !complete) {

@@ -61,8 +61,15 @@ class PosixFile final : public File {
   // `length` is the file's length at the open: the program is its only
   // writer while it has it open, so the length is kept up to date here
   // instead of asking the kernel each time.
-  PosixFile(int fd, bool writable, std::string name, std::uint64_t length)
-      : fd_(fd), writable_(writable), name_(std::move(name)), length_(length) {}
+  //
+  // A file opened for reading that the program may well only read (an image
+  // the walk checks) is `upgradable`: it is opened again for reading and
+  // writing by its name (no link followed) when it is first asked to write
+  // or whether it can, and that open must find the very same file. Opening
+  // for writing costs the kernel more than opening for reading, and most
+  // images are only read.
+  PosixFile(int fd, bool writable, std::string name, std::uint64_t length, bool upgradable = false)
+      : fd_(fd), writable_(writable), upgradable_(upgradable && !writable), name_(std::move(name)), length_(length) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -84,7 +91,7 @@ class PosixFile final : public File {
   }
 
   void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) override {
-    if (!writable_) throw FsError(FsErrorClass::kAccess, "write to read-only " + name_);
+    if (!writable()) throw FsError(FsErrorClass::kAccess, "write to read-only " + name_);
     std::size_t done = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (done < n) {
@@ -101,7 +108,10 @@ class PosixFile final : public File {
     wrote(offset, n);
   }
 
-  bool writable() const override { return writable_; }
+  bool writable() const override {
+    if (upgradable_) upgrade();
+    return writable_;
+  }
 
   std::uint64_t length() override { return length_; }
 
@@ -113,7 +123,7 @@ class PosixFile final : public File {
   std::optional<std::uint64_t> copyTo(File& destination, std::uint64_t from, std::uint64_t to,
                                       std::uint64_t n) override {
     auto* target = dynamic_cast<PosixFile*>(&destination);
-    if (!target || !target->writable_) return std::nullopt;
+    if (!target || !target->writable()) return std::nullopt;
     // Bytes that move to another place within a page (a trainer put in, a
     // header taken off) would reach the new file in pieces of pages, which
     // the page cache keeps and writes back in small pieces: the program
@@ -148,6 +158,7 @@ class PosixFile final : public File {
   }
 
   void close() override {
+    upgradable_ = false;
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
@@ -171,8 +182,32 @@ class PosixFile final : public File {
     return ::fstatfs(fd_, &fs) == 0 && isSharedFileSystem(fs.f_type);
   }
 
-  int fd_;
-  bool writable_;
+  // Opens the name again for reading and writing, in place of the open for
+  // reading, when the name still leads to the same plain file; the file stays
+  // read-only when write access is refused or the name leads elsewhere now.
+  void upgrade() const {
+    upgradable_ = false;
+    const int fd = ::open(name_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY || errno == ELOOP ||
+          errno == ENOENT) {
+        return;
+      }
+      throw fsErrorFromErrno(errno, "open " + name_);
+    }
+    struct stat was {}, now {};
+    if (::fstat(fd_, &was) != 0 || ::fstat(fd, &now) != 0 || was.st_dev != now.st_dev || was.st_ino != now.st_ino) {
+      ::close(fd);
+      return;
+    }
+    ::close(fd_);
+    fd_ = fd;
+    writable_ = true;
+  }
+
+  mutable int fd_;
+  mutable bool writable_;
+  mutable bool upgradable_;
   std::string name_;
   std::uint64_t length_;
   std::uint64_t behindFrom_ = 0;  // the run of writes not yet handed to the disk
@@ -416,12 +451,15 @@ std::unique_ptr<File> PosixFileSystem::openExisting(const std::string& path) {
   return openForBytes(path);
 }
 
+// For reading first, writing when it is asked for (see PosixFile); a file
+// that cannot be read may still be written.
 PosixFileSystem::Opened PosixFileSystem::openPlain(const std::string& host) const {
+  static constexpr std::array<OpenMode, 2> kModes = {{{O_RDONLY, false}, {O_WRONLY, true}}};
   int firstRefusal = 0;
-  for (const OpenMode& mode : kOpenModes) {
+  for (const OpenMode& mode : kModes) {
     std::uint64_t length = 0;
     const int fd = openHostFile(host, mode.flags | O_NOFOLLOW, length);
-    if (fd >= 0) return {std::make_unique<PosixFile>(fd, mode.writable, host, length), false};
+    if (fd >= 0) return {std::make_unique<PosixFile>(fd, mode.writable, host, length, true), false};
     switch (errno) {
       case ENOENT: return {nullptr, true};
       case ELOOP: return {nullptr, false};

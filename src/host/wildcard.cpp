@@ -54,6 +54,19 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
   return globMatch(pattern.substr(0, dot), name);
 }
 
+std::string nameOrderKey(std::string_view name) {
+  // The part before the first dot, a NUL (which no name holds, and which
+  // sorts a shorter part first), then the rest.
+  std::string key = asciiUpperCased(name);
+  const std::size_t dot = key.find('.');
+  if (dot == std::string::npos) {
+    key.push_back('\0');
+  } else {
+    key[dot] = '\0';
+  }
+  return key;
+}
+
 bool precedesInNameOrder(std::string_view a, std::string_view b) {
   const auto folded = [](char x, char y) {
     return static_cast<unsigned char>(asciiUpper(x)) < static_cast<unsigned char>(asciiUpper(y));

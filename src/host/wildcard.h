@@ -1,6 +1,7 @@
 #pragma once
 // Names as DIR compares and orders them.
 
+#include <string>
 #include <string_view>
 
 namespace quarvo {
@@ -20,5 +21,10 @@ bool matchesWildcard(std::string_view pattern, std::string_view name);
 // compared without regard to case; ties byte by byte, so that the order is
 // total and the same on every run.
 bool precedesInNameOrder(std::string_view a, std::string_view b);
+
+// The name order as a key that sorts by its bytes: `a` precedes `b` exactly
+// when (nameOrderKey(a), a) < (nameOrderKey(b), b). For sorting many names,
+// each key made once.
+std::string nameOrderKey(std::string_view name);
 
 }  // namespace quarvo

@@ -130,6 +130,28 @@ TEST_F(PosixFileSystemTest, AnExistingFileOpensThroughALinkToIt) {
   EXPECT_FALSE(dir.exists("NOWHERE"));
 }
 
+// The walk's open reads; it writes only through the same file, opened again
+// for writing when it is asked to write: a file put in its place meanwhile
+// is never written.
+TEST_F(PosixFileSystemTest, AnExistingFileIsWrittenOnlyWhereItWasOpened) {
+  dir.writeText("GAME.NES", "image");
+  auto file = fs.openExisting("GAME.NES");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->writable());
+  file->writeAt(0, "I", 1);
+  file->close();
+  EXPECT_EQ("Image", readThrough(fs, "GAME.NES"));
+
+  auto replaced = fs.openExisting("GAME.NES");
+  dir.writeText("OTHER.NES", "other");
+  ASSERT_EQ(0, ::rename((dir / "OTHER.NES").c_str(), (dir / "GAME.NES").c_str()));
+  EXPECT_FALSE(replaced->writable());
+  EXPECT_EQ(75, failureOf([&] { replaced->writeAt(0, "!", 1); }));
+  EXPECT_EQ("Image", contentOf(*replaced));
+  replaced->close();
+  EXPECT_EQ("other", readThrough(fs, "GAME.NES"));
+}
+
 TEST_F(PosixFileSystemTest, NoNewFileInADirectoryThatCannotBeWritten) {
   stdfs::create_directory(dir / "LOCKED");
   Unwritable guard(dir / "LOCKED");

@@ -76,6 +76,18 @@ TEST(Wildcard, NameOrderIgnoresCaseAndIsTotal) {
   const std::vector<std::string> expected = {"a", "A.ANY", "A.NES", "a.nes", "A-B.NES", "b.nes", "B1.NES", "C",
                                              "~QUARVOF.$$$", "\x82.nes"};
   EXPECT_EQ(expected, names);
+  // The key sorts the same.
+  std::vector<std::string> byKey = names;
+  std::reverse(byKey.begin(), byKey.end());
+  std::sort(byKey.begin(), byKey.end(), [](const std::string& a, const std::string& b) {
+    return std::pair(nameOrderKey(a), a) < std::pair(nameOrderKey(b), b);
+  });
+  EXPECT_EQ(expected, byKey);
+  for (const auto& a : names) {
+    for (const auto& b : names) {
+      EXPECT_EQ(precedesInNameOrder(a, b), std::pair(nameOrderKey(a), a) < std::pair(nameOrderKey(b), b)) << a << " " << b;
+    }
+  }
 }
 
 }  // namespace
