@@ -57,12 +57,6 @@ int Console::readKey() {
   }
 }
 
-std::string Console::pollKey() {
-  display_.present(model_);
-  auto key = keyboard_.next(0);
-  return key ? keyText(*key) : std::string();
-}
-
 std::string Console::waitKey(double seconds) {
   display_.present(model_);
   auto key = keyboard_.next(seconds);

@@ -43,10 +43,8 @@ class Console {
   // Waits for a key and returns its scan code, or kEndOfInput when the input
   // has ended. What was written is shown before the wait.
   int readKey();
-  // Without waiting: "" when no key is there, the key's character, or
-  // character 0 followed by the scan code for a key without a character.
-  std::string pollKey();
-  // Like pollKey, but waits up to `seconds` for a key (sleeping).
+  // Waits up to `seconds` for a key: "" when none came, the key's character,
+  // or character 0 followed by the scan code for a key without a character.
   std::string waitKey(double seconds);
   // True once the keyboard's input has ended for good.
   bool inputEnded() const { return keyboard_.ended(); }

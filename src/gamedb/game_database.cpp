@@ -1,21 +1,16 @@
 #include "gamedb/game_database.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
+
+#include "base/text.h"
 
 namespace quarvo {
 
 namespace {
 
-bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
-  std::size_t i = 0;
-  for (; prefix[i] != '\0'; ++i) {
-    if (i >= text.size()) return false;
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
-      return false;
-    }
-  }
-  return true;
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && sameIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool byCrc32(const GameRecord& a, const GameRecord& b) { return a.crc32 < b.crc32; }

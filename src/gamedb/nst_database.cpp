@@ -1,13 +1,13 @@
 #include "gamedb/nst_database.h"
 
 #include "base/block_size.h"
+#include "base/text.h"
 
 #include <expat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -19,15 +19,6 @@ namespace quarvo {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -85,11 +76,11 @@ std::optional<std::uint64_t> parseSize(std::string_view text) {
   return parseDecimal(text, kLimit);
 }
 
-bool isTrue(std::string_view value) { return value == "1" || equalsIgnoringCase(value, "true"); }
+bool isTrue(std::string_view value) { return value == "1" || sameIgnoringCase(value, "true"); }
 
 DumpStatus parseDump(std::string_view value) {
-  if (equalsIgnoringCase(value, "ok")) return DumpStatus::kOk;
-  if (equalsIgnoringCase(value, "bad")) return DumpStatus::kBad;
+  if (sameIgnoringCase(value, "ok")) return DumpStatus::kOk;
+  if (sameIgnoringCase(value, "bad")) return DumpStatus::kBad;
   return DumpStatus::kUnknown;
 }
 

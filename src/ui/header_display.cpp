@@ -5,6 +5,7 @@
 
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "base/text.h"
 #include "image/mapper_catalogue.h"
 
 namespace quarvo {
@@ -39,11 +40,6 @@ void showPageLine(Console& console, int blankWidth, std::string_view label, std:
 void showFlagLine(Console& console, std::string_view label, int flag, std::string_view set, std::string_view clear) {
   console.print(label);
   console.printLine(flag ? set : clear);
-}
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
 }
 
 // A name from a table, or the fallback with the number.
