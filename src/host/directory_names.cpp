@@ -86,8 +86,18 @@ std::optional<std::string> DirectoryNames::find(const std::string& directory, co
   std::optional<std::string> match;
   if (!index) index = read(directory, key, match);
   if (!index) return match;
-  const auto first = index->names.lower_bound({key, std::string()});
-  if (first == index->names.end() || first->first != key) return std::nullopt;
+  return firstOf(*index, key);
+}
+
+std::optional<std::string> DirectoryNames::firstOf(const Index& index, const std::string& key) {
+  const Name least{key, std::string()};
+  if (index.watch >= 0) {
+    const auto first = index.names.lower_bound(least);
+    if (first == index.names.end() || first->first != key) return std::nullopt;
+    return first->second;
+  }
+  const auto first = std::lower_bound(index.sorted.begin(), index.sorted.end(), least);
+  if (first == index.sorted.end() || first->first != key) return std::nullopt;
   return first->second;
 }
 
@@ -134,9 +144,8 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, const 
   // Names not to be kept are only searched for the key.
   bool complete = true;
   std::uint64_t entries = 0;
-  // Kept names are gathered, then put in order at once: faster than
-  // inserting them one by one in the directory's order.
-  std::vector<std::pair<std::string, std::string>> gathered;
+  // Kept names are gathered, then put in order at once.
+  std::vector<Name> gathered;
   while (true) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -155,15 +164,16 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, const 
   }
   ::closedir(dir);
   std::sort(gathered.begin(), gathered.end());
-  fresh.names.insert(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+  if (fresh.watch >= 0) {
+    fresh.names.insert(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+  } else {
+    fresh.sorted = std::move(gathered);
+  }
   std::uint64_t& entriesRead = entriesRead_[{st.st_dev, st.st_ino}];
   entriesRead = std::min(watchAfter_, entriesRead + entries);
   if (!keep || !complete) {
     if (fresh.watch >= 0 && !watches_.count(fresh.watch)) ::inotify_rm_watch(notify_, fresh.watch);
-    if (keep) {
-      const auto first = fresh.names.lower_bound({key, std::string()});
-      if (first != fresh.names.end() && first->first == key) match = first->second;
-    }
+    if (keep) match = firstOf(fresh, key);
     return nullptr;
   }
   const Key id{st.st_dev, st.st_ino};

@@ -39,6 +39,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quarvo {
 
@@ -81,9 +82,14 @@ class DirectoryNames {
   };
   using Key = std::pair<dev_t, ino_t>;
   // (key, host name): the first of a key is its first host name in byte order.
-  using Names = std::set<std::pair<std::string, std::string>>;
+  using Name = std::pair<std::string, std::string>;
+  using Names = std::set<Name>;
   struct Index {
+    // A watched directory's names follow its notifications; the names of
+    // one that is not watched are kept only while it stays as it was, so
+    // they stay in a sorted vector, which costs less to make.
     Names names;
+    std::vector<Name> sorted;
     Stamp stamp;
     int watch = -1;         // the notification watch, when there is one
     bool notified = false;  // notifications came since the stamp was taken
@@ -92,6 +98,8 @@ class DirectoryNames {
   };
 
   static Stamp stampOf(const struct ::stat& st);
+  // The first host name of `key` in the index; nothing when there is none.
+  static std::optional<std::string> firstOf(const Index& index, const std::string& key);
   // The kept names of the directory whose status is `st`, when they still hold.
   Index* kept(const struct ::stat& st);
   // Reads the directory; returns the names kept from now on, or nothing when
