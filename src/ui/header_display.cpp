@@ -151,9 +151,8 @@ std::string nameWithin(std::string_view name, std::size_t width) {
   std::size_t tail = kept - kept / 2;
   if (extension > tail && extension <= kept - kept / 4) tail = extension;
   std::size_t head = kept - tail;
-  // A name that is UTF-8 (one whose characters CP437 lacks keeps its bytes)
-  // is not cut inside a character: the cut moves to the character's start,
-  // which only makes the part shorter.
+  // A name that is UTF-8 is not cut inside a character: the cut moves to
+  // the character's start, which only makes the part shorter.
   if (isValidUtf8(name)) {
     const auto continuation = [&](std::size_t at) { return (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80; };
     while (head > 0 && continuation(head)) --head;
