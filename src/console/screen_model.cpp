@@ -80,23 +80,28 @@ void ScreenModel::write(std::string_view bytes) {
     if (!wrapPending_ && col_ < kCols - 1) {
       const char* const from = bytes.data() + i;
       const std::size_t room = std::min(bytes.size() - i, static_cast<std::size_t>(kCols - 1 - col_));
-      const void* const up = std::memchr(from, kCursorUp, room);
-      const std::size_t run = up ? static_cast<std::size_t>(static_cast<const char*>(up) - from) : room;
+      std::size_t run = 0;  // the rows are short: no call to find the cursor-up
+      while (run < room && static_cast<std::uint8_t>(from[run]) != kCursorUp) ++run;
       if (run > 0) {
         Cell* const to = rows_[row_].data() + col_;
         const std::uint8_t attr = attr_;
+        // Blanks in the colours the row was blanked in, where the row holds
+        // such blanks already (from its extent on), change nothing: they are
+        // neither stored nor do they move the extent.
+        const bool blankColours = attr == blankAttr_[row_];
+        std::size_t shown = run;
+        if (blankColours) {
+          while (shown > 0 && from[shown - 1] == ' ') --shown;
+        }
+        const std::size_t written = extent_[row_] > col_ ? static_cast<std::size_t>(extent_[row_] - col_) : 0;
+        const std::size_t stored = blankColours ? std::max(shown, std::min(run, written)) : run;
         // A cell is 8 bytes, code and colours in the first two: one store each.
         static_assert(sizeof(Cell) == 8 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1 &&
                       std::endian::native == std::endian::little);
         const std::uint64_t colours = std::uint64_t{attr} << 8;
-        for (std::size_t k = 0; k < run; ++k) {
+        for (std::size_t k = 0; k < stored; ++k) {
           const std::uint64_t cell = colours | static_cast<std::uint8_t>(from[k]);
           std::memcpy(static_cast<void*>(to + k), &cell, sizeof cell);
-        }
-        // Blanks in the colours the row was blanked in leave it as it was.
-        std::size_t shown = run;
-        if (attr == blankAttr_[row_]) {
-          while (shown > 0 && from[shown - 1] == ' ') --shown;
         }
         if (shown > 0) {
           extent_[row_] = std::max<std::uint8_t>(extent_[row_], static_cast<std::uint8_t>(col_ + static_cast<int>(shown)));

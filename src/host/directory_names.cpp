@@ -96,8 +96,8 @@ std::optional<std::string> DirectoryNames::firstOf(const Index& index, const std
     if (first == index.names.end() || first->first != key) return std::nullopt;
     return first->second;
   }
-  const auto first = std::lower_bound(index.sorted.begin(), index.sorted.end(), least);
-  if (first == index.sorted.end() || first->first != key) return std::nullopt;
+  const auto first = index.firsts.find(key);
+  if (first == index.firsts.end()) return std::nullopt;
   return first->second;
 }
 
@@ -144,7 +144,7 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, const 
   // Names not to be kept are only searched for the key.
   bool complete = true;
   std::uint64_t entries = 0;
-  // Kept names are gathered, then put in order at once.
+  // A watched directory's names are gathered, then put in order at once.
   std::vector<Name> gathered;
   while (true) {
     errno = 0;
@@ -156,19 +156,18 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, const 
     ++entries;
     const std::string host = entry->d_name;
     if (host == "." || host == "..") continue;
-    if (keep) {
+    if (keep && fresh.watch >= 0) {
       gathered.emplace_back(asciiUpperCased(host), host);
+    } else if (keep) {
+      const auto [first, added] = fresh.firsts.try_emplace(asciiUpperCased(host), host);
+      if (!added && host < first->second) first->second = host;
     } else if ((!match || host < *match) && asciiUpperCased(host) == key) {
       match = host;
     }
   }
   ::closedir(dir);
   std::sort(gathered.begin(), gathered.end());
-  if (fresh.watch >= 0) {
-    fresh.names.insert(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
-  } else {
-    fresh.sorted = std::move(gathered);
-  }
+  fresh.names.insert(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
   std::uint64_t& entriesRead = entriesRead_[{st.st_dev, st.st_ino}];
   entriesRead = std::min(watchAfter_, entriesRead + entries);
   if (!keep || !complete) {

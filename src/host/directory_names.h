@@ -38,8 +38,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace quarvo {
 
@@ -85,11 +85,11 @@ class DirectoryNames {
   using Name = std::pair<std::string, std::string>;
   using Names = std::set<Name>;
   struct Index {
-    // A watched directory's names follow its notifications; the names of
-    // one that is not watched are kept only while it stays as it was, so
-    // they stay in a sorted vector, which costs less to make.
+    // A watched directory's names follow its notifications, so all of them
+    // are kept; one that is not watched is kept only while it stays as it
+    // was, so only the first name of each key, which costs less to make.
     Names names;
-    std::vector<Name> sorted;
+    std::unordered_map<std::string, std::string> firsts;
     Stamp stamp;
     int watch = -1;         // the notification watch, when there is one
     bool notified = false;  // notifications came since the stamp was taken

@@ -79,5 +79,28 @@ TEST(ScreenModel, ARowsExtentEndsAtItsLastCharacterThatIsNoBlankOfItsOwnColours)
   EXPECT_EQ("ab", model.rowText(0));
 }
 
+TEST(ScreenModel, BlanksOverwriteWhatTheyCoverAndLeaveTheRestBlank) {
+  const struct {
+    const char* what;
+    std::function<void(ScreenModel&)> write;
+    const char* row;
+    int extent;
+  } cases[] = {
+      {"blanks over the start", [](ScreenModel& m) { m.write("abcdef"); m.moveCursor(0, 0); m.write("   "); }, "   def", 6},
+      {"blanks over all of it", [](ScreenModel& m) { m.write("abc"); m.moveCursor(0, 0); m.write(std::string(80, ' ')); }, "", 3},
+      {"blanks past the text, then text", [](ScreenModel& m) { m.write("ab"); m.write(std::string(10, ' ')); m.write("c"); }, "ab          c", 13},
+      {"a row of blanks, rewritten", [](ScreenModel& m) { m.write(std::string(40, ' ')); m.moveCursor(0, 0); m.write("x"); }, "x", 1},
+  };
+  for (const auto& c : cases) {
+    ScreenModel model;
+    c.write(model);
+    EXPECT_EQ(c.row, model.rowText(0)) << c.what;
+    EXPECT_EQ(c.extent, model.rowExtent(0)) << c.what;
+    for (int col = static_cast<int>(std::string(c.row).size()); col < ScreenModel::kCols; ++col) {
+      ASSERT_EQ(' ', model.cell(0, col).ch) << c.what << ", column " << col;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarvo
