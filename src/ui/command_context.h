@@ -1,7 +1,7 @@
 #pragma once
 // What a command works with for one file: the file system, the file (its
 // names, header and open image), the switch's options, questions, and the
-// game database when the run has one.
+// game database when the run has one; and what it returns (ui/outcome.h).
 
 #include "gamedb/game_database.h"
 #include "host/file_system.h"

@@ -1,6 +1,8 @@
 #pragma once
-// What came of one file: the code a command leaves, which the file's
-// completion turns into its one closing message.
+// What became of one file: what a command returns, and what the run's
+// message for the file and its exit status are made of. 53, 64 and 76 are
+// the old error numbers of a file not found, a bad file name and a path not
+// found.
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "repair/rom_identity.h"
+#include "identity/rom_identity.h"
 
 #include "base/number_text.h"
 #include "image/header_format.h"
