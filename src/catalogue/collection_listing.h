@@ -9,8 +9,10 @@
 // mirroring (H, V, or 4 for four-screen), B for battery RAM, T for a
 // trainer ("-" when not), the CRC32 of PRG+CHR, the state, and the file's
 // name as listed. The state is "ok", or what the check would offer to mend,
-// comma-separated: "junk", "footer:N" (N bytes), "database" (the header
-// differs from what the game database says).
+// comma-separated: "junk", "footer:N" (N bytes), "short:N" (the file lacks N
+// bytes of what its header states), "database" (the header differs from what
+// the game database says), "nstdb-differs" (it differs from what NstDatabase
+// says, which does not change a header of its format).
 
 #include <optional>
 #include <string>

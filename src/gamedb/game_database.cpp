@@ -55,6 +55,27 @@ HardwareKind hardwareKindOfSystem(const std::string& system) {
   return HardwareKind::kNormal;
 }
 
+std::optional<int> timingOfSystem(const std::string& system) {
+  constexpr int kNtsc = 0;
+  constexpr int kPal = 1;
+  constexpr int kDendy = 3;
+  const std::pair<const char*, int> prefixes[] = {
+      {"NES-NTSC", kNtsc}, {"Famicom", kNtsc}, {"VS-", kNtsc}, {"Playchoice", kNtsc},
+      {"NES-PAL", kPal},   {"Dendy", kDendy},
+  };
+  for (const auto& [prefix, timing] : prefixes) {
+    if (startsWithIgnoringCase(system, prefix)) return timing;
+  }
+  return std::nullopt;
+}
+
+const char* databaseKindName(DatabaseKind kind) {
+  switch (kind) {
+    case DatabaseKind::kNstDatabase: break;
+  }
+  return "NstDatabase";
+}
+
 GameTable::GameTable(std::vector<GameRecord> records) : records_(std::move(records)) {
   std::stable_sort(records_.begin(), records_.end(), byCrc32);
 }

@@ -19,6 +19,9 @@ using Sha1Bytes = std::array<std::uint8_t, 20>;
 enum class Mirroring { kUnknown, kHorizontal, kVertical };  // unknown: the mapper decides
 enum class DumpStatus { kUnknown, kOk, kBad };
 enum class HardwareKind { kNormal, kVsUnisystem, kPlayChoice10 };
+// The kind of database a record was read from: which header fields its
+// facts may change is the identity's rule (identity/database_rights.h).
+enum class DatabaseKind { kNstDatabase };
 
 struct GameRecord {
   std::uint32_t crc32 = 0;  // of PRG + CHR
@@ -32,6 +35,16 @@ struct GameRecord {
   bool battery = false;  // battery-backed RAM on the board
   DumpStatus dump = DumpStatus::kUnknown;
   HardwareKind hardware = HardwareKind::kNormal;
+  DatabaseKind source = DatabaseKind::kNstDatabase;
+  // The CPU/PPU timing of the system, as a NES 2.0 header holds it (0 NTSC,
+  // 1 PAL, 2 multi-region, 3 Dendy); nothing when the database does not say.
+  std::optional<int> timing;
+  // The RAM on the board in bytes: work RAM and character RAM, without and
+  // with a battery; nothing when the database does not say.
+  std::optional<std::uint64_t> prgRamBytes;
+  std::optional<std::uint64_t> prgNvramBytes;
+  std::optional<std::uint64_t> chrRamBytes;
+  std::optional<std::uint64_t> chrNvramBytes;
 
   bool operator==(const GameRecord&) const = default;
 };
@@ -45,6 +58,14 @@ const char* hardwareKindName(HardwareKind hardware);
 // other "VS-" system), PlayChoice-10 for "Playchoice-10", else normal; case
 // does not matter.
 HardwareKind hardwareKindOfSystem(const std::string& system);
+
+// The timing of a system name: NTSC for "NES-NTSC", "Famicom" and the Vs.
+// and PlayChoice systems, PAL for "NES-PAL" (and its "-A", "-B"), Dendy for
+// "Dendy"; nothing for another name. Case does not matter.
+std::optional<int> timingOfSystem(const std::string& system);
+
+// "NstDatabase".
+const char* databaseKindName(DatabaseKind kind);
 
 class GameDatabase {
  public:

@@ -204,12 +204,30 @@ class NstReader {
         total += *bytes;  // each term is below 2^48: no overflow in any real count of elements
       }
     } else if (element == "wram" || element == "vram" || element == "chip") {
-      if (auto battery = attribute(attributes, "battery"); battery && isTrue(*battery)) entry_.battery = true;
+      const auto battery = attribute(attributes, "battery");
+      const bool kept = battery && isTrue(*battery);
+      if (kept) entry_.battery = true;
+      if (element != "chip") addRam(element == "wram", kept, attributes);
     } else if (element == "pad") {
       const auto h = attribute(attributes, "h");
       const auto v = attribute(attributes, "v");
       padH_ = h && isTrue(*h);
       padV_ = v && isTrue(*v);
+    }
+  }
+
+  // A <wram> (work RAM) or <vram> (character RAM) chip: its size counts
+  // towards the board's RAM of its kind; one whose size cannot be read
+  // leaves the board's RAM unknown.
+  void addRam(bool work, bool battery, const XML_Char** attributes) {
+    std::optional<std::uint64_t>& total =
+        work ? (battery ? entry_.prgNvramBytes : entry_.prgRamBytes) : (battery ? entry_.chrNvramBytes : entry_.chrRamBytes);
+    const auto size = attribute(attributes, "size");
+    const auto bytes = size ? parseSize(*size) : std::nullopt;
+    if (!bytes) {
+      ramUnknown_ = true;
+    } else if (total) {
+      *total += *bytes;
     }
   }
 
@@ -223,6 +241,10 @@ class NstReader {
 
     if (auto system = attribute(attributes, "system")) entry_.system = *system;
     entry_.hardware = hardwareKindOfSystem(entry_.system);
+    entry_.timing = timingOfSystem(entry_.system);
+    // The database lists every RAM chip of a board: none listed is none there.
+    entry_.prgRamBytes = entry_.prgNvramBytes = entry_.chrRamBytes = entry_.chrNvramBytes = 0;
+    ramUnknown_ = false;
     if (auto dump = attribute(attributes, "dump")) entry_.dump = parseDump(*dump);
 
     const auto crc = attribute(attributes, "crc");
@@ -256,6 +278,7 @@ class NstReader {
         // nametables, which mirrors them vertically; v="1" the other way.
         if (padH_ && !padV_) entry_.mirroring = Mirroring::kVertical;
         if (padV_ && !padH_) entry_.mirroring = Mirroring::kHorizontal;
+        if (ramUnknown_) entry_.prgRamBytes = entry_.prgNvramBytes = entry_.chrRamBytes = entry_.chrNvramBytes = {};
         records_.push_back(std::move(entry_));
       }
     }
@@ -273,6 +296,7 @@ class NstReader {
   std::string entryProblem_;
   bool padH_ = false;
   bool padV_ = false;
+  bool ramUnknown_ = false;
 
   std::vector<GameRecord> records_;
   std::size_t skipped_ = 0;

@@ -160,12 +160,22 @@ class Nes2Format final : public HeaderFormat {
  public:
   std::string_view name() const override { return "NES 2.0"; }
 
-  // The mark alone could be junk: only sizes that the file can hold make a
-  // header NES 2.0 (the header, trainer, PRG and CHR data no larger than the file).
+  // The mark alone could be junk (an old dump with text over bytes 7-15),
+  // so a marked header is NES 2.0 only when that reading explains the file:
+  // its sizes (the header, trainer, PRG and CHR data) fit the file; or the
+  // file is a header alone (a .HDR part); or they miss the file's length by
+  // less than the old format's sizes do (a NES 2.0 dump cut short).
   bool recognises(const HeaderBytes& bytes, std::uint64_t fileLength) const override {
     if ((bytes[7] & kMarkBits) != kMark) return false;
-    return layout(decode(bytes)).chrEnd() <= fileLength;
+    const std::uint64_t end = layout(decode(bytes)).chrEnd();
+    if (end <= fileLength || fileLength == kHeaderSize) return true;
+    const HeaderFormat& old = inesFormat();
+    const std::uint64_t oldSize = old.layout(old.decode(bytes)).size();
+    const std::uint64_t oldMiss = oldSize > fileLength ? oldSize - fileLength : fileLength - oldSize;
+    return end - fileLength < oldMiss;
   }
+
+  bool reportsShortFile() const override { return true; }
 
   InesHeader decode(const HeaderBytes& bytes) const override {
     InesHeader h;

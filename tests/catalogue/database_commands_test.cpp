@@ -276,25 +276,29 @@ TEST(ListCommand, AFileThatCannotBeReadGetsItsOneLine) {
 namespace quarvo::testing {
 namespace {
 
-// A NES 2.0 header stays NES 2.0: the mapper above 255 and the PlayChoice-10
-// console are written in its own fields, and every other byte stays.
-TEST(CheckWithDatabase, ANes2HeaderIsFixedInItsOwnFields) {
+// NstDatabase changes no NES 2.0 header: it cannot state what one states
+// (submappers, RAM sizes, timing), so its differences, RAM sizes included,
+// are shown as information, nothing is asked and every byte stays; the
+// listing calls the image nstdb-differs.
+TEST(CheckWithDatabase, NstDatabaseLeavesANes2HeaderAlone) {
   const Bytes image = makeNes2Image({.prg = 2, .chr = 1, .mapper = 4, .submapper = 1, .byte10 = 0x07});
   ASSERT_EQ(0x08, image[7] & 0x0C);
   const Sums sums = sumsOf(image, 16, 2 * 16384 + 8192);
   TempDir dir;
   dir.write("GAME.NES", image);
-  const Ran ran = runWith(dir,
-                          databaseXml({{.sums = sums, .mapper = 300, .pad = "", .battery = false, .element = "arcade",
-                                        .system = "Playchoice-10"}}),
-                          {"-c:e", "game"}, "y");
-  EXPECT_TRUE(contains(ran.transcript, "Mapper: 4 -> 300\nHardware Type: Normal NES -> PlayChoice-10\n"))
+  const std::string database = databaseXml(
+      {{.sums = sums, .mapper = 300, .pad = "", .battery = false, .element = "arcade", .system = "Playchoice-10"}});
+  const Ran ran = runWith(dir, database, {"-c:e", "game"}, "y");
+  EXPECT_TRUE(contains(ran.transcript,
+                       "Mapper: 4 -> 300\nHardware Type: Normal NES -> PlayChoice-10\nPRG-RAM: 8kB -> none\n"
+                       "NstDatabase does not change a NES 2.0 header; these are for information only.\n"))
       << ran.transcript;
-  Bytes expected = image;
-  expected[6] = (expected[6] & 0x0F) | 0xC0;  // 300 = 0x12C: low nibble 0xC
-  expected[7] = (expected[7] & 0x0C) | 0x20 | 0x02;  // 0x2 in the middle nibble, console 2
-  expected[8] = (expected[8] & 0xF0) | 0x01;  // the high nibble of the mapper, submapper kept
-  EXPECT_TRUE(expected == dir.read("GAME.NES"));
+  EXPECT_FALSE(contains(ran.transcript, "(y/n)")) << ran.transcript;
+  EXPECT_FALSE(contains(ran.transcript, "fixed")) << ran.transcript;
+  EXPECT_TRUE(image == dir.read("GAME.NES"));
+  const Ran listed = runWith(dir, database, {"-l", "game"});
+  EXPECT_EQ(1, listed.status);
+  EXPECT_TRUE(contains(listed.transcript, " " + sums.crc + " nstdb-differs GAME.NES\n")) << listed.transcript;
 }
 
 // On an old-format header a mapper above 255 is shown, but not written.
