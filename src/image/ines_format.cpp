@@ -41,6 +41,8 @@ class InesFormat final : public HeaderFormat {
   // dump is shown as it always was.
   bool reportsShortFile() const override { return false; }
 
+  HeaderBytes blankHeader() const override { return HeaderBytes{'N', 'E', 'S', 0x1A}; }
+
   InesHeader decode(const HeaderBytes& bytes) const override {
     InesHeader h;
     h.prgPages = bytes[4];

@@ -43,7 +43,8 @@ constexpr int kExtendedConsole = console_type::kExtended;
 constexpr std::uint8_t kMarkBits = 0x0C;
 constexpr std::uint8_t kMark = 0x08;
 
-// The consoles: the three of byte 7, then the extended console types.
+// The consoles: the three of byte 7, then the extended console types 0-15
+// of byte 13 (13-15 are reserved).
 constexpr std::string_view kConsoleNames[] = {
     "Normal NES",
     "VS Unisystem",
@@ -51,8 +52,8 @@ constexpr std::string_view kConsoleNames[] = {
     "Extended: Normal NES",
     "Extended: VS Unisystem",
     "Extended: PlayChoice-10",
-    "Famiclone, decimal mode",
-    "NES/Famicom with EPSM",
+    "Famiclone with decimal mode",
+    "NES/Famicom with EPSM module or plug-through cartridge",
     "V.R. Technology VT01",
     "V.R. Technology VT02",
     "V.R. Technology VT03",
@@ -61,7 +62,11 @@ constexpr std::string_view kConsoleNames[] = {
     "V.R. Technology VT369",
     "UMC UM6578",
     "Famicom Network System",
+    "Extended type 13 (reserved)",
+    "Extended type 14 (reserved)",
+    "Extended type 15 (reserved)",
 };
+constexpr int kConsoleNameWidth = 54;
 
 constexpr std::string_view kTimingNames[] = {"NTSC", "PAL", "multi-region", "Dendy"};
 constexpr std::string_view kVsPpuNames[] = {
@@ -100,8 +105,8 @@ constexpr HeaderField kFields[] = {
     field_rows::kFourScreen,
     {.id = FieldId::kConsoleType, .value = &InesHeader::hardwareType, .minimum = 0,
      .maximum = console_type::kLargestExtended, .entryDigits = 0, .shape = FieldShape::kLine,
-     .label = field_rows::kConsoleTypeLabel, .width = 23,
-     .text = [](const InesHeader& h) { return field_rows::nameOf(kConsoleNames, h.hardwareType, "Extended type "); }},
+     .label = field_rows::kConsoleTypeLabel, .width = kConsoleNameWidth,
+     .text = [](const InesHeader& h) { return field_rows::nameOf(kConsoleNames, h.hardwareType, "console type "); }},
     field_rows::mapper(4095, 4),
     {.id = FieldId::kSubmapper, .value = &InesHeader::submapper, .minimum = 0, .maximum = 15, .entryDigits = 2,
      .shape = FieldShape::kShared, .label = "Submapper : ", .width = 2, .row = 0, .column = 1},
@@ -176,6 +181,8 @@ class Nes2Format final : public HeaderFormat {
   }
 
   bool reportsShortFile() const override { return true; }
+
+  HeaderBytes blankHeader() const override { return HeaderBytes{'N', 'E', 'S', 0x1A, 0, 0, 0, kMark}; }
 
   InesHeader decode(const HeaderBytes& bytes) const override {
     InesHeader h;
