@@ -74,7 +74,10 @@ Outcome showRomInfo(const CommandContext& context) {
   // What does not fit the screen goes on a second one, after a pause, under
   // the title and the file's line.
   if (static_cast<int>(database.size()) > rowsLeft(console)) {
-    if (continueWindow(console, context.options.waitForKey, AfterPause::kNextPage)) return result::kAborted;
+    if (continueWindow(console, context.options.waitForKey, AfterPause::kNextPage)) {
+      console.printLine();
+      return result::kAborted;
+    }
     console.setColor(kLightGrey, kBlack);
     console.clearScreen();
     console.setColor(kBrightWhite, kBlack);
