@@ -12,7 +12,10 @@
 // comma-separated: "junk", "footer:N" (N bytes), "short:N" (the file lacks N
 // bytes of what its header states), "database" (the header differs from what
 // the game database says), "nstdb-differs" (it differs from what NstDatabase
-// says, which does not change a header of its format).
+// says, which does not change a header of its format), then what the data
+// says of the dump: "blank:PRG n" / "blank:CHR n" (a bank, or a run "n-m",
+// all 00 or all FF), "overdump:PRG" / "overdump:CHR", "chr-in-prg"
+// (dump_health.h).
 
 #include <optional>
 #include <string>
@@ -24,8 +27,9 @@
 
 namespace quarvo {
 
-// The state of an image: "ok", or its mends.
-std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record);
+// The state of an image: "ok", or its mends and its health's findings.
+std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record,
+                       const std::optional<DumpHealth>& health = std::nullopt);
 
 // The listing line of an image.
 std::string listingLine(const InesHeader& header, std::uint64_t length, const RomIdentity& identity,

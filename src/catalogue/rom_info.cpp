@@ -59,32 +59,38 @@ Outcome showRomInfo(const CommandContext& context) {
   Console& console = context.console();
   const std::uint64_t length = file.image->length();
   showHeader(console, file.fileNamePart, length, file.header);
-  const RomIdentity identity = identifyRom(*file.image, file.header, context.database);
-  std::vector<std::string> first;
+  const RomIdentity identity =
+      identifyRom(*file.image, file.header, context.database, Need::kAllSums, HealthCheck::kScan);
+  std::vector<std::string> sums;
   const std::uint64_t missing = file.header.formatOrDefault().layout(file.header).missingFrom(length);
   if (missing > 0) {
-    first.push_back("Missing bytes    : " + std::to_string(missing) + " (the file is shorter than its header states)");
+    sums.push_back("Missing bytes    : " + std::to_string(missing) + " (the file is shorter than its header states)");
   }
-  first.push_back("PRG+CHR CRC32    : " + crc32Hex(identity.sums.prgChr.crc32));
-  first.push_back("PRG+CHR SHA-1    : " + sha1Hex(identity.sums.prgChr.sha1));
-  first.push_back("ROM CRC32        : " + crc32Hex(identity.sums.afterHeader.crc32));
-  first.push_back("ROM SHA-1        : " + sha1Hex(identity.sums.afterHeader.sha1));
-  const std::vector<std::string> database = databaseLines(file.header, identity, context.database != nullptr);
-  printLines(console, first);
-  // What does not fit the screen goes on a second one, after a pause, under
-  // the title and the file's line.
-  if (static_cast<int>(database.size()) > rowsLeft(console)) {
-    if (continueWindow(console, context.options.waitForKey, AfterPause::kNextPage)) {
-      console.printLine();
-      return result::kAborted;
+  sums.push_back("PRG+CHR CRC32    : " + crc32Hex(identity.sums.prgChr.crc32));
+  sums.push_back("PRG+CHR SHA-1    : " + sha1Hex(identity.sums.prgChr.sha1));
+  sums.push_back("ROM CRC32        : " + crc32Hex(identity.sums.afterHeader.crc32));
+  sums.push_back("ROM SHA-1        : " + sha1Hex(identity.sums.afterHeader.sha1));
+  const std::vector<std::string> groups[] = {
+      sums,
+      healthLines(*identity.health),
+      databaseLines(file.header, identity, context.database != nullptr),
+  };
+  // A group that does not fit the rows left goes on a new screen, after a
+  // pause, under the title and the file's line.
+  for (const std::vector<std::string>& group : groups) {
+    if (static_cast<int>(group.size()) > rowsLeft(console)) {
+      if (continueWindow(console, context.options.waitForKey, AfterPause::kNextPage)) {
+        console.printLine();
+        return result::kAborted;
+      }
+      console.setColor(kLightGrey, kBlack);
+      console.clearScreen();
+      console.setColor(kBrightWhite, kBlack);
+      printTitle(console);
+      showFileLine(console, file.fileNamePart, length);
     }
-    console.setColor(kLightGrey, kBlack);
-    console.clearScreen();
-    console.setColor(kBrightWhite, kBlack);
-    printTitle(console);
-    showFileLine(console, file.fileNamePart, length);
+    printLines(console, group);
   }
-  printLines(console, database);
   return result::kOk;
 }
 

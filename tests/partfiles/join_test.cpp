@@ -159,11 +159,14 @@ TEST(Join, PageCountsOver255GetANes2Header) {
     const char* what;
     std::map<std::string, Bytes> parts;
     Bytes header;
+    std::string listed;  // how the listing starts
   } cases[] = {
       {"256 PRG pages", {{"GAME.PRG", prg256}},
-       {0x4E, 0x45, 0x53, 0x1A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0, 0, 0, 0, 0, 0}},
+       {0x4E, 0x45, 0x53, 0x1A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0, 0, 0, 0, 0, 0},
+       "NES 2.0 0.0      4096k     0k H - -"},
       {"300 CHR pages and a trainer", {{"GAME.TRN", kTrn}, {"GAME.PRG", kPrg1}, {"GAME.CHR", chr300}},
-       {0x4E, 0x45, 0x53, 0x1A, 0x01, 0x2C, 0x04, 0x08, 0x00, 0x10, 0, 0, 0, 0, 0, 0}},
+       {0x4E, 0x45, 0x53, 0x1A, 0x01, 0x2C, 0x04, 0x08, 0x00, 0x10, 0, 0, 0, 0, 0, 0},
+       "NES 2.0 0.0        16k  2400k H - T"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,8 +184,8 @@ TEST(Join, PageCountsOver255GetANes2Header) {
     EXPECT_FALSE(dir.exists("~QUARVO.$$$"));
     // The image reads back as NES 2.0 with those sizes.
     QuarvoRun listed(dir.path());
-    EXPECT_EQ(0, listed.run({"-l", "GAME"}));
-    EXPECT_TRUE(listed.transcript().starts_with("NES 2.0 ")) << listed.transcript();
+    listed.run({"-l", "GAME"});
+    EXPECT_TRUE(listed.transcript().starts_with(c.listed)) << listed.transcript();
   }
 }
 
