@@ -65,6 +65,9 @@ void closeFiles(Session& session) {
 Next completeFile(Session& session) {
   closeFiles(session);
   printResultMessage(session);
+  // Under the outcome's message, what it does not say: which file, and why.
+  if (!session.failureReason.empty()) session.console.printLine(session.failureReason);
+  session.failureReason.clear();
   recordOutcome(session);
   session.outcome = result::kOk;
   const WalkState& walk = session.walk;
@@ -85,6 +88,7 @@ Next errorTrap(Session& session, const FsError& error) {
     case FsErrorClass::kPathNotFound: session.outcome = result::kPathNotFound; break;
     default: session.outcome = result::kAbortedAbnormally; break;
   }
+  session.failureReason = error.reason();
   return Next::kComplete;
 }
 
