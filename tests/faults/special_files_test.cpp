@@ -41,11 +41,16 @@ TEST(SpecialFiles, ADirectoryThatTakesNoNewFileIsNamed) {
       {"the current directory", "game", "", "The current directory cannot be written: Permission denied."},
       {"a directory of a walk", "ROMS\\*.NES", "ROMS/", "ROMS\\ cannot be written: Permission denied."},
   };
+  const Bytes images[] = {
+      concat({makeImage({}), pattern(20, 1)}),
+      makeNes2Image({.prg = 2, .chr = 1, .mapper = 0x1F4, .following = pattern(20, 1)}),
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+   for (const Bytes& image : images) {
+    SCOPED_TRACE(c.what + std::string(image[7] & 0x08 ? ", NES 2.0" : ", old format"));
     TempDir dir;
     const std::string under = c.directory;
-    dir.write(under + "GAME.NES", makeImage({.footer = pattern(20, 1)}));
+    dir.write(under + "GAME.NES", image);
     ASSERT_EQ(0, ::chmod((dir / (under + "GAME.NES")).c_str(), 0666));  // the image itself may be written
     const std::filesystem::path locked = under.empty() ? dir.path() : dir / under;
     ASSERT_EQ(0, ::chmod(locked.c_str(), 0555));
@@ -63,7 +68,8 @@ TEST(SpecialFiles, ADirectoryThatTakesNoNewFileIsNamed) {
     EXPECT_EQ(1, status);
     EXPECT_TRUE(contains(text, "Truncate the file? (y/n) y\nProgram aborted abnormally!\n" + std::string(c.line) + "\n"))
         << text;
-    EXPECT_EQ(concat({makeImage({}), pattern(20, 1)}), dir.read(under + "GAME.NES"));
+    EXPECT_EQ(image, dir.read(under + "GAME.NES"));
+   }
   }
 }
 

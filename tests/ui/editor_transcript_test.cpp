@@ -59,6 +59,18 @@ TEST(EditorOnATranscript, EachKeyWritesTheWholeScreenAgainWithTheItemMarked) {
   EXPECT_EQ(0x12, dir.read("GAME.NES")[6]) << "saved: the battery bit and the mapper's low nibble";
 }
 
+// On a NES 2.0 header the marks stand round the one field of a shared row
+// that is the current item.
+TEST(EditorOnATranscript, ANes2FieldOfASharedRowIsMarkedAlone) {
+  TempDir dir;
+  dir.write("GAME.NES", makeNes2Image({.prg = 2, .chr = 1, .mapper = 4, .submapper = 1, .byte12 = 1}));
+  const TranscriptRun run = editOnATranscript(dir, "Up Up Up Up Up Up Up Up Up Right Esc");
+  const std::vector<std::string> rows = linesWith(run.text, "Submapper : 1");
+  ASSERT_FALSE(rows.empty()) << run.text;
+  EXPECT_EQ("Submapper : 1       >Timing : multi-region<  Misc ROMs : 0     Expansion : 0", rows.back()) << run.text;
+  EXPECT_EQ(1, dir.read("GAME.NES")[12]) << "Esc leaves without saving";
+}
+
 // A number typed shows once the entry ends: the blanked field while the
 // digits are typed, then the value.
 TEST(EditorOnATranscript, ANumberTypedShowsWhenItsEntryEnds) {
