@@ -31,7 +31,7 @@ std::string mapperText(const InesHeader& h) {
 // Only a database that may change the header counts here.
 ImageLayout dataLayout(const InesHeader& h, const std::optional<GameRecord>& record) {
   ImageLayout layout = h.formatOrDefault().layout(h);
-  if (record && mayChangeHeader(record->source, h.formatOrDefault()) && databaseEnlargesData(h, *record)) {
+  if (record && mayChangeHeader(*record, h.formatOrDefault()) && databaseEnlargesData(h, *record)) {
     layout.prgBytes = std::max(layout.prgBytes, record->prgBytes);
     layout.chrBytes = std::max(layout.chrBytes, record->chrBytes);
   }
@@ -50,8 +50,8 @@ std::string imageState(const InesHeader& header, std::uint64_t length, const std
   const std::uint64_t missing = header.formatOrDefault().layout(header).missingFrom(length);
   if (missing > 0) add("short:" + std::to_string(missing));
   if (record && !differencesFromDatabase(header, *record).empty()) {
-    add(mayChangeHeader(record->source, header.formatOrDefault()) ? std::string("database")
-                                                                  : std::string(differsState(record->source)));
+    add(mayChangeHeader(*record, header.formatOrDefault()) ? std::string("database")
+                                                                  : std::string(differsState(*record)));
   }
   if (health) {
     for (const std::string& finding : healthStates(*health)) add(finding);

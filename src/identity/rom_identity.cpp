@@ -71,15 +71,15 @@ struct FieldFact {
 
 std::vector<FieldFact> fieldFacts(const GameRecord& record) {
   std::vector<FieldFact> facts;
-  if (record.timing) facts.push_back({FieldId::kTiming, record.timing, ""});
-  const std::pair<FieldId, std::optional<std::uint64_t> GameRecord::*> rams[] = {
+  if (record.timing) facts.push_back({FieldId::kTiming, int{*record.timing}, ""});
+  const std::pair<FieldId, std::optional<std::uint32_t> GameRecord::*> rams[] = {
       {FieldId::kPrgRam, &GameRecord::prgRamBytes},
       {FieldId::kPrgNvram, &GameRecord::prgNvramBytes},
       {FieldId::kChrRam, &GameRecord::chrRamBytes},
       {FieldId::kChrNvram, &GameRecord::chrNvramBytes},
   };
   for (const auto& [id, bytes] : rams) {
-    if (const std::optional<std::uint64_t>& ram = record.*bytes) {
+    if (const std::optional<std::uint32_t>& ram = record.*bytes) {
       facts.push_back({id, ramShiftFor(*ram), sizeText(*ram, "kB", " bytes")});
     }
   }

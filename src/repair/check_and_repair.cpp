@@ -72,7 +72,7 @@ void offerDatabaseFix(const CommandContext& context, const GameRecord& record) {
   console.setColor(kLightRed);
   for (const HeaderDifference& difference : differences) console.printLine(difference.line());
   const HeaderFormat& format = file.header.formatOrDefault();
-  if (!mayChangeHeader(record.source, format)) {
+  if (!mayChangeHeader(record, format)) {
     console.setColor(kBrightWhite);
     console.printLine(std::string(databaseKindName(record.source)) + " does not change a " +
                       std::string(format.name()) + " header; these are for information only.");
