@@ -21,4 +21,12 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
 }
 
+bool startsWithIgnoringCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && sameIgnoringCase(text.substr(0, start.size()), start);
+}
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && sameIgnoringCase(text.substr(text.size() - end.size()), end);
+}
+
 }  // namespace quarvo

@@ -14,6 +14,9 @@ std::string asciiUpperCased(std::string_view text);
 
 // True when both texts are the same but for the case of ASCII letters.
 bool sameIgnoringCase(std::string_view a, std::string_view b);
+// The same for the start or the end of a text.
+bool startsWithIgnoringCase(std::string_view text, std::string_view start);
+bool endsWithIgnoringCase(std::string_view text, std::string_view end);
 
 // The text with blanks after it up to `width` bytes, or before it when
 // `right` aligns it; a text as long or longer as it is.

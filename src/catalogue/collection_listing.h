@@ -9,21 +9,27 @@
 // mirroring (H, V, or 4 for four-screen), B for battery RAM, T for a
 // trainer ("-" when not), the CRC32 of PRG+CHR, the state, and the file's
 // name as listed. The state is "ok", or what the check would offer to mend,
-// comma-separated: "junk", "footer:N" (N bytes), "database" (the header
-// differs from what the game database says).
+// comma-separated: "junk", "footer:N" (N bytes), "short:N" (the file lacks N
+// bytes of what its header states), "database" (the header differs from what
+// the game database says), "nstdb-differs" (it differs from what NstDatabase
+// says, which does not change a header of its format), then what the data
+// says of the dump: "blank:PRG n" / "blank:CHR n" (a bank, or a run "n-m",
+// all 00 or all FF), "overdump:PRG" / "overdump:CHR", "chr-in-prg"
+// (dump_health.h).
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "gamedb/game_database.h"
-#include "repair/rom_identity.h"
+#include "identity/rom_identity.h"
 #include "ui/command_context.h"
 
 namespace quarvo {
 
-// The state of an image: "ok", or its mends.
-std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record);
+// The state of an image: "ok", or its mends and its health's findings.
+std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record,
+                       const std::optional<DumpHealth>& health = std::nullopt);
 
 // The listing line of an image.
 std::string listingLine(const InesHeader& header, std::uint64_t length, const RomIdentity& identity,

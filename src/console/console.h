@@ -31,7 +31,8 @@ class Console {
   // Writes host text at the cursor in the current colours: the program's
   // messages and the names in them, a character a cell (host_text.h).
   void print(std::string_view text);
-  // Writes CP437 text (a header's bytes), a byte a cell.
+  // Writes CP437 text (a header's bytes, a drawing's blocks and lines), a
+  // byte a cell.
   void print(Cp437Text text);
   // The same, then column 1 of the next row.
   void printLine(std::string_view text = {});
@@ -43,6 +44,9 @@ class Console {
   // Waits for a key and returns its scan code, or kEndOfInput when the input
   // has ended. What was written is shown before the wait.
   int readKey();
+  // Before a key wait of a full-screen dialog (the editor): a display that
+  // cannot change what it has shown writes the whole screen again.
+  void presentWholeScreen();
   // Waits up to `seconds` for a key: "" when none came, the key's character,
   // or character 0 followed by the scan code for a key without a character.
   std::string waitKey(double seconds);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -14,6 +15,7 @@
 #include "gamedb/game_database.h"
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
+#include "host/working_files.h"
 #include "image/current_file.h"
 #include "ui/command_context.h"
 #include "ui/switch_options.h"
@@ -33,6 +35,9 @@ struct WalkState {
   // Where each listing was made, for its deletion.
   std::string directoryListingPath;
   std::string fileListingPath;
+  // Each listing in the interrupt table from before it is made until it is deleted.
+  std::optional<WorkingFileGuard> directoryListingGuard;
+  std::optional<WorkingFileGuard> fileListingGuard;
 };
 
 struct Session {
@@ -57,6 +62,9 @@ struct Session {
   // what the command returned or the failure that ended it.
   CurrentFile file;
   Outcome outcome = result::kOk;
+  // The line that says why the file failed, for a failure its outcome's
+  // message does not explain ("" for none).
+  std::string failureReason;
 };
 
 // A command's view of the session, for the current file.

@@ -216,15 +216,18 @@ class PosixFile final : public File {
 
 
 // Opens an existing name. O_NONBLOCK keeps a FIFO from hanging the program;
-// what turns out not to be a plain file is closed again. On a plain file
-// O_NONBLOCK changes nothing, so it stays. `flags` may add O_NOFOLLOW.
-// Returns -1 with errno set when the open fails; sets `length` otherwise.
-int openHostFile(const std::string& host, int flags, std::uint64_t& length) {
+// what turns out not to be a plain file is closed again, and is the access
+// error (naming `shown`, a program name, for the user when it is no
+// directory and `shown` is given). On a plain file O_NONBLOCK changes
+// nothing, so it stays. `flags` may add O_NOFOLLOW. Returns -1 with errno
+// set when the open fails; sets `length` otherwise.
+int openHostFile(const std::string& host, int flags, std::uint64_t& length, const std::string* shown = nullptr) {
   const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    if (shown && !S_ISDIR(st.st_mode)) throw specialFileError(*shown);
     throw FsError(FsErrorClass::kAccess, "not a file: " + host);
   }
   length = static_cast<std::uint64_t>(st.st_size);
@@ -431,13 +434,13 @@ std::unique_ptr<File> PosixFileSystem::openExisting(const std::string& path) {
   }
   const std::string& name = parsed.components.back();
   std::string host = joinHost(parent, name);
-  Opened opened = openPlain(host);
+  Opened opened = openPlain(host, path);
   if (opened.missing) {
     Folder folder(*this, parent);
     const auto found = chooseEntry(folder, name);
     if (!found) return nullptr;
     host = joinHost(parent, *found);
-    opened = openPlain(host);
+    opened = openPlain(host, path);
     if (opened.missing) return nullptr;  // gone since
   }
   if (opened.file) return std::move(opened.file);
@@ -447,24 +450,27 @@ std::unique_ptr<File> PosixFileSystem::openExisting(const std::string& path) {
     if (errno == ENOENT) return nullptr;
     throw fsErrorFromErrno(errno, "open " + host);
   }
-  if (!S_ISREG(st.st_mode)) throw FsError(FsErrorClass::kAccess, "not a file: " + host);
+  if (S_ISDIR(st.st_mode)) throw FsError(FsErrorClass::kAccess, "not a file: " + host);
+  if (!S_ISREG(st.st_mode)) throw specialFileError(path);
   return openForBytes(path);
 }
 
 // For reading first, writing when it is asked for (see PosixFile); a file
 // that cannot be read may still be written.
-PosixFileSystem::Opened PosixFileSystem::openPlain(const std::string& host) const {
+PosixFileSystem::Opened PosixFileSystem::openPlain(const std::string& host, const std::string& shown) const {
   static constexpr std::array<OpenMode, 2> kModes = {{{O_RDONLY, false}, {O_WRONLY, true}}};
   int firstRefusal = 0;
   for (const OpenMode& mode : kModes) {
     std::uint64_t length = 0;
-    const int fd = openHostFile(host, mode.flags | O_NOFOLLOW, length);
+    const int fd = openHostFile(host, mode.flags | O_NOFOLLOW, length, &shown);
     if (fd >= 0) return {std::make_unique<PosixFile>(fd, mode.writable, host, length, true), false};
     switch (errno) {
       case ENOENT: return {nullptr, true};
       case ELOOP: return {nullptr, false};
-      // A directory asked for writing; a FIFO or socket with no other end.
-      case EISDIR: case ENXIO: throw FsError(FsErrorClass::kAccess, "not a file: " + host);
+      // A directory asked for writing.
+      case EISDIR: throw FsError(FsErrorClass::kAccess, "not a file: " + host);
+      // A FIFO or socket with no other end.
+      case ENXIO: throw specialFileError(shown);
       default: break;
     }
     if (!isAccessRefusal(errno)) throw fileErrorFromErrno(errno, "open " + host);
@@ -485,7 +491,15 @@ std::unique_ptr<File> PosixFileSystem::openForReading(const std::string& path) {
 std::unique_ptr<File> PosixFileSystem::createExclusive(const std::string& path, std::uint32_t permissions) {
   const std::string host = hostPath(path);
   const int fd = createNew(host, O_RDWR, 0600);
-  if (fd < 0) throw fsErrorFromErrno(errno, "create " + host);
+  if (fd < 0) {
+    const int err = errno;
+    const FsError error = fsErrorFromErrno(err, "create " + host);
+    if (err != EACCES && err != EPERM && err != EROFS) throw error;
+    // The directory takes no new file: say which, and why.
+    const std::string_view folder = splitFolderAndName(path).folder;
+    const std::string directory = folder.empty() ? "The current directory" : std::string(folder);
+    throw FsError(error.errorClass(), error.what(), directory + " cannot be written: " + std::strerror(err) + ".");
+  }
   // Some file systems keep no modes; the file is usable all the same.
   (void)::fchmod(fd, permissions & 07777);
   return std::make_unique<PosixFile>(fd, true, host, 0);

@@ -86,12 +86,13 @@ class PosixFileSystem final : public FileSystem {
 
   // An existing file opened without following a link at its name: the file;
   // or no file, and `missing` when nothing is at the name (else it is a
-  // link). Throws kAccess for what is no plain file.
+  // link). Throws kAccess for what is no plain file, naming `shown` (its
+  // program name) for the user when it is a FIFO, a socket or a device.
   struct Opened {
     std::unique_ptr<File> file;
     bool missing = false;
   };
-  Opened openPlain(const std::string& host) const;
+  Opened openPlain(const std::string& host, const std::string& shown) const;
 
   // What stat() (or lstat()) says of a host path: from the look-up that just
   // found it or found it missing (a plain entry is its own target), else

@@ -1,15 +1,17 @@
 #include <array>
+#include <optional>
 #include <vector>
 
-#include "base/text.h"
+#include "host/working_files.h"
 #include "image/header_format.h"
 #include "partfiles/part_files.h"
 
 namespace quarvo {
 namespace {
 
-// The made-up header of a join without a .HDR file, in the image's directory.
-constexpr char kTemporaryHeaderName[] = "~QUARVO.$$$";
+// The made-up header of a join without a .HDR file is the image's working
+// file in the image's directory.
+constexpr WorkingFile kMadeUpHeader = WorkingFile::kImage;
 constexpr std::uint64_t kTrainerBytes = kTrainerSize;
 
 // The join of one image: the names involved and the sources as they are found.
@@ -21,7 +23,7 @@ class Join {
         file_(context.file),
         interpreter_(interpreter),
         base_(partBase(context.file.fileNamePart)),
-        temporaryHeader_(context.file.pathInDirectory(kTemporaryHeaderName)) {}
+        temporaryHeader_(workingFilePath(kMadeUpHeader, context.file.directoryPart)) {}
 
   // Checks the parts and copies them into the target; returns the outcome.
   // The old target is only replaced by a complete new image (the copy
@@ -35,15 +37,11 @@ class Join {
   }
 
   // The made-up header, or a file of its name left by an earlier run, is
-  // removed; a signal that ends the program no longer needs to.
+  // removed; a signal that ends the program no longer needs to (when the
+  // removal fails, the header leaves the table with the join).
   void removeTemporaryHeader() {
-    try {
-      if (existsRemovingEmpty(fs_, temporaryHeader_)) fs_.remove(temporaryHeader_);
-    } catch (...) {
-      fs_.keepOnInterrupt(interrupt_slot::kMadeUpHeader);
-      throw;
-    }
-    fs_.keepOnInterrupt(interrupt_slot::kMadeUpHeader);
+    if (existsRemovingEmpty(fs_, temporaryHeader_)) fs_.remove(temporaryHeader_);
+    madeUpHeader_.reset();
   }
 
  private:
@@ -124,15 +122,20 @@ class Join {
     if (trainer && lengthOf(trn) != kTrainerBytes) return stop("TRN", " is of an invalid size!");
     std::uint64_t chrPages = 0;
     if (!countChrPages(chrPages)) return false;
-    // The made-up header is in the old format, whose counts hold 0-255:
-    // larger parts make no image.
-    const HeaderFormat& format = inesFormat();
-    const auto largest = static_cast<std::uint64_t>(format.largestPageCount());
-    if (prgPages > largest || chrPages > largest) {
-      outcome_ = result::kAbortedAbnormally;
-      return false;
+    // The made-up header is in the old format when its counts (0-255) hold
+    // the parts, else in the first format that states their sizes exactly
+    // (NES 2.0 for more than 255 pages).
+    std::optional<InesHeader> made;
+    const HeaderFormat& old = inesFormat();
+    const auto largest = static_cast<std::uint64_t>(old.largestPageCount());
+    if (prgPages <= largest && chrPages <= largest) {
+      made = old.withPages(InesHeader{}, trainer, static_cast<int>(prgPages), static_cast<int>(chrPages));
+    } else {
+      made = headerHolding(trainer, prgLength, chrPages * kChrPageSize);
     }
-    file_.header = format.withPages(InesHeader{}, trainer, static_cast<int>(prgPages), static_cast<int>(chrPages));
+    if (!made) return stop(prgPages > largest ? "PRG" : "CHR", " is too large for any header!");
+    file_.header = *made;
+    const HeaderFormat& format = file_.header.formatOrDefault();
     layout_ = format.layout(file_.header);
     writeTemporaryHeader(format.encode(file_.header));
     firstSource_ = temporaryHeader_;
@@ -140,10 +143,22 @@ class Join {
     return true;
   }
 
+  // A header of the first format that states these sizes exactly, if any.
+  static std::optional<InesHeader> headerHolding(bool trainer, std::uint64_t prgBytes, std::uint64_t chrBytes) {
+    for (const HeaderFormat* format : headerFormats()) {
+      // The header as its bytes read back: a size the format cannot hold does not.
+      const InesHeader h = format->decode(
+          format->encode(format->withSizes(format->decode(format->blankHeader()), trainer, prgBytes, chrBytes)));
+      const ImageLayout layout = format->layout(h);
+      if (layout.prgBytes == prgBytes && layout.chrBytes == chrBytes && layout.trainer == trainer) return h;
+    }
+    return std::nullopt;
+  }
+
   // In the interrupt table from before it exists until it is removed.
   void writeTemporaryHeader(const HeaderBytes& bytes) {
     removeTemporaryHeader();
-    fs_.removeOnInterrupt(interrupt_slot::kMadeUpHeader, temporaryHeader_);
+    madeUpHeader_.emplace(fs_, kMadeUpHeader, file_.directoryPart);
     auto file = fs_.createExclusive(temporaryHeader_);
     file->writeAt(0, bytes.data(), bytes.size());
     file->close();
@@ -174,6 +189,7 @@ class Join {
   CommandInterpreter& interpreter_;
   const std::string base_;
   const std::string temporaryHeader_;
+  std::optional<WorkingFileGuard> madeUpHeader_;  // while the made-up header may exist
   std::string firstSource_;
   ImageLayout layout_;
   Outcome outcome_ = result::kOk;
@@ -185,7 +201,7 @@ Outcome joinImage(const CommandContext& context, CommandInterpreter& interpreter
   const std::string& name = context.file.fileNamePart;
   // The made-up header's name is removed at the end of every join, so it can
   // never be the image that a join leaves.
-  if (sameIgnoringCase(name, kTemporaryHeaderName)) {
+  if (isWorkingFileName(name, kMadeUpHeader)) {
     throw FsError(FsErrorClass::kBadFileName, "the join's own temporary name: " + name);
   }
   Join join(context, interpreter);
