@@ -1,23 +1,14 @@
 #include "gamedb/game_database.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
 #include <tuple>
+
+#include "base/text.h"
 
 namespace quarvo {
 
 namespace {
-
-bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
-  std::size_t i = 0;
-  for (; prefix[i] != '\0'; ++i) {
-    if (i >= text.size()) return false;
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool isGoodDump(DumpStatus dump) { return dump == DumpStatus::kOk || dump == DumpStatus::kVerified; }
 
@@ -91,6 +82,7 @@ bool GameTable::Key::operator<(const Key& other) const {
 
 GameTable::GameTable(std::deque<GameRecord> records, DatabaseKind kind, std::string edition)
     : records_(std::move(records)), kind_(kind), edition_(std::move(edition)) {
+  for (GameRecord& record : records_) record.source = kind_;
   std::size_t count = 0;
   for (const GameRecord& record : records_) count += record.sums.size();
   keys_.reserve(count);

@@ -74,7 +74,7 @@ std::unique_ptr<RomImage> openImage(FileSystem& fs, const std::string& path) {
   return std::make_unique<RomImage>(fs.openForBytes(path), path);
 }
 
-bool fileExists(FileSystem& fs, const std::string& path) {
+bool existsRemovingEmpty(FileSystem& fs, const std::string& path) {
   const FileInfo info = fs.stat(path);
   switch (info.kind) {
     case FileInfo::Kind::kMissing:
@@ -84,10 +84,22 @@ bool fileExists(FileSystem& fs, const std::string& path) {
       fs.remove(path);
       return false;
     case FileInfo::Kind::kDirectory:
-    case FileInfo::Kind::kOther:
       break;
+    case FileInfo::Kind::kOther:
+      throw specialFileError(path);
   }
   throw FsError(FsErrorClass::kAccess, "not a file: " + path);
+}
+
+std::unique_ptr<RomImage> openImageIfPresent(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<File> file = fs.openExisting(path);
+  if (!file) return nullptr;
+  if (file->length() == 0) {
+    file->close();
+    fs.remove(path);
+    return nullptr;
+  }
+  return std::make_unique<RomImage>(std::move(file), path);
 }
 
 }  // namespace quarvo

@@ -22,9 +22,9 @@ constexpr AppliedPart kTrainerPart{"TRN", kHeaderSize, kTrainerSize};
 // False (after its message) when the part or the image is missing.
 bool bothPresent(const CommandContext& context, const std::string& base, const AppliedPart& kind) {
   const CurrentFile& file = context.file;
-  if (!fileExists(context.fs, file.pathInDirectory(base + kind.extension))) {
+  if (!existsRemovingEmpty(context.fs, file.pathInDirectory(base + kind.extension))) {
     context.console().printLine(base + kind.extension + " not found!");
-  } else if (!fileExists(context.fs, file.imagePath())) {
+  } else if (!existsRemovingEmpty(context.fs, file.imagePath())) {
     context.console().printLine(file.fileNamePart + " not found!");
   } else {
     return true;
@@ -44,6 +44,24 @@ bool isHeaderPart(const CommandContext& context, const std::string& base) {
   if (std::equal(start.begin(), start.end(), kInesSignature.begin())) return true;
   context.console().printLine(base + kHeaderPart.extension + " holds no valid header!");
   return false;
+}
+
+// A header part whose format says when a file is short (NES 2.0), read as
+// the header alone it is: when its sizes do not fit the image it was
+// applied all the same, and one line says so.
+void reportSizesThatDoNotFit(const CommandContext& context, const std::string& base) {
+  const CurrentFile& file = context.file;
+  const std::string partPath = file.pathInDirectory(base + kHeaderPart.extension);
+  RomImage part(context.fs.openForReading(partPath), partPath);
+  const HeaderBytes bytes = part.headerBytes();
+  part.close();
+  const HeaderFormat& format = formatOf(bytes, kHeaderSize);
+  if (!format.reportsShortFile()) return;
+  const std::uint64_t length = context.fs.stat(file.imagePath()).size;
+  const std::uint64_t missing = format.layout(format.decode(bytes)).missingFrom(length);
+  if (missing == 0) return;
+  context.console().printLine(file.fileNamePart + " is " + std::to_string(missing) + " bytes shorter than " + base +
+                              kHeaderPart.extension + " states!");
 }
 
 void overlay(const CommandContext& context, const std::string& base, const AppliedPart& kind) {
@@ -83,6 +101,7 @@ Outcome applyPartFiles(const CommandContext& context) {
   if (parts.header) {
     if (!bothPresent(context, base, kHeaderPart) || !isHeaderPart(context, base)) return result::kAborted;
     overlay(context, base, kHeaderPart);
+    reportSizesThatDoNotFit(context, base);
   }
   if (parts.trainer) {
     if (!bothPresent(context, base, kTrainerPart)) return result::kAborted;
