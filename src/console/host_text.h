@@ -9,7 +9,10 @@
 // that a terminal draws in exactly one column as itself, and everything else
 // as "?": a character that takes two columns or none (East Asian wide,
 // combining, zero-width, control), and each byte that starts no UTF-8
-// character. So the screen stays 80 columns, one cell a character.
+// character. So the screen stays 80 columns, one cell a character. A byte
+// of a name behind its mark (base/program_name.h) is one cell of its PC
+// glyph: a control character in a name shows as its picture ("◙" for a line
+// feed, "♪" for a carriage return), never as a move of the cursor.
 //
 // CP437 text is bytes that are PC character codes whatever they hold, each
 // byte one cell: the reserved bytes of a header.

@@ -53,6 +53,8 @@ void ScreenModel::put(std::uint8_t ch) {
   place(Cell{ch, attr_});
 }
 
+void ScreenModel::putGlyph(std::uint8_t ch) { place(Cell{ch, attr_}); }
+
 void ScreenModel::putHostChar(char32_t cp) { place(Cell{'?', attr_, cp}); }
 
 void ScreenModel::place(const Cell& cell) {

@@ -65,6 +65,9 @@ class ScreenModel {
   // so a line end right after column 80 does not leave an empty row).
   // Character 30 is not shown: it moves the cursor up one row (none on row 1).
   void put(std::uint8_t ch);
+  // Writes one character as put() does, but always as its glyph: code 30
+  // too shows (as "▲") instead of moving the cursor.
+  void putGlyph(std::uint8_t ch);
   void write(std::string_view bytes);
   // Writes a character that CP437 lacks as put() does, into one cell.
   // REQUIRES: it takes one column on a terminal (takesOneColumn).

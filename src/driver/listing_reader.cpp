@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/program_name.h"
+
 namespace quarvo {
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
@@ -23,14 +25,19 @@ std::string ListingReader::nextLine() {
   while (!atEnd()) {
     const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(position_);
     const auto end = buffer_.begin() + static_cast<std::ptrdiff_t>(filled_);
-    const auto cr = std::find(begin, end, '\r');
-    line.append(begin, cr);
-    position_ = static_cast<std::size_t>(cr - buffer_.begin());
-    if (cr != end) {
-      ++position_;
-      if (!atEnd() && buffer_[position_] == '\n') ++position_;
-      return line;
+    const auto stop = std::find_if(begin, end, [](char c) { return c == '\r' || c == kLiteralMark; });
+    line.append(begin, stop);
+    position_ = static_cast<std::size_t>(stop - buffer_.begin());
+    if (stop == end) continue;
+    ++position_;
+    if (*stop == kLiteralMark) {
+      // A byte of a name behind its mark, a CR among them: part of the line.
+      line.push_back(kLiteralMark);
+      if (!atEnd()) line.push_back(buffer_[position_++]);
+      continue;
     }
+    if (!atEnd() && buffer_[position_] == '\n') ++position_;
+    return line;
   }
   return line;
 }

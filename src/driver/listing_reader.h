@@ -1,6 +1,8 @@
 #pragma once
 // Reads a listing file line by line through one block buffer: a line ends at
-// its CR, and the LF after the CR is skipped.
+// its CR, and the LF after the CR is skipped. A byte behind the mark of a
+// name's byte (base/program_name.h), a CR too, is part of the line, mark and
+// all.
 
 #include <cstdint>
 #include <memory>

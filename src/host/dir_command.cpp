@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/block_size.h"
+#include "base/program_name.h"
 #include "base/text.h"
 #include "host/builtin_interpreter.h"
 #include "host/wildcard.h"
@@ -50,26 +51,18 @@ class ListingWriter {
   std::uint64_t offset_ = 0;
 };
 
-// A line ends at CR or LF, a backslash would read as a directory and a colon
-// as a drive: such a name would lead the walk out of the listed directory.
-bool listable(const std::string& name) { return name.find_first_of("\r\n\\:") == std::string::npos; }
-
-// A directory is walked by its path, so that path must be a usable name:
-// no wildcard and no control character either.
-bool walkable(const std::string& name) {
-  return listable(name) && !hasWildcard(name) &&
-         std::none_of(name.begin(), name.end(), [](char c) {
-           const auto byte = static_cast<unsigned char>(c);
-           return byte < 0x20 || byte == 0x7F;
-         });
-}
+// Every name is listed, whatever bytes it holds, as a program name: the bytes
+// that a path would read otherwise (a line end among them) behind their mark
+// (base/program_name.h), so that each line names its entry exactly and the
+// walk opens it by its bytes.
 
 // "" + "A1" -> "A1"; "C:" -> "C:A1"; "\" -> "\A1"; "C:\ROMS" -> "C:\ROMS\A1".
 std::string joinPath(const std::string& parent, const std::string& name) {
-  if (parent.empty() || parent.back() == ':' || parent.back() == '\\' || parent.back() == '/') {
-    return parent + name;
+  const bool marked = parent.size() >= 2 && parent[parent.size() - 2] == kLiteralMark;
+  if (parent.empty() || (!marked && (parent.back() == ':' || parent.back() == '\\' || parent.back() == '/'))) {
+    return parent + programNameOf(name);
   }
-  return parent + "\\" + name;
+  return parent + "\\" + programNameOf(name);
 }
 
 // The entries of one directory in name order. A directory that cannot be
@@ -125,7 +118,7 @@ void listMatchingDirectories(FileSystem& fs, const DirectoryListingCommand& comm
     }
     std::vector<std::string> below;
     for (const DirectoryEntry& entry : entries) {
-      if (!entry.isDirectory || !walkable(entry.name)) continue;
+      if (!entry.isDirectory) continue;
       const std::string path = joinPath(directory, entry.name);
       if (matchesWildcard(command.pattern, entry.name)) out.line(path);
       if (!entry.isLink) below.push_back(path);
@@ -167,7 +160,7 @@ void listFiles(FileSystem& fs, const FileListingCommand& command) {
   asCommand([&] {
     ListingWriter out(fs, command.output);
     for (const DirectoryEntry& entry : sortedEntries(fs, command.directory)) {
-      if (listable(entry.name) && matchesWildcard(command.pattern, entry.name)) out.line(entry.name);
+      if (matchesWildcard(command.pattern, entry.name)) out.line(programNameOf(entry.name));
     }
     out.finish();
   });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/program_name.h"
 #include "base/text.h"
 #include "host/fs_error.h"
 
@@ -38,35 +39,47 @@ class ListedNames final : public FolderNames {
 }  // namespace
 
 DosPath parseDosPath(std::string_view path) {
-  for (unsigned char c : path) {
-    if (c == '*' || c == '?' || c < 0x20 || c == 0x7F) badName(path);
-  }
   DosPath parsed;
   std::size_t pos = 0;
   if (hasDrive(path)) {
     parsed.drive = asciiUpper(path[0]);
     pos = 2;
   }
-  // Past the drive a colon would name a drive inside a path, or a stream.
-  if (path.find(':', pos) != std::string_view::npos) badName(path);
   parsed.fromRoot = pos < path.size() && isSeparator(path[pos]);
-  while (pos < path.size()) {
-    const std::size_t end = std::min(path.find_first_of("\\/", pos), path.size());
-    if (end > pos) parsed.components.emplace_back(path.substr(pos, end - pos));
-    pos = end + 1;
+  std::string current;
+  const auto endComponent = [&] {
+    if (!current.empty()) parsed.components.push_back(std::move(current));
+    current.clear();
+  };
+  for (; pos < path.size(); ++pos) {
+    const auto c = static_cast<unsigned char>(path[pos]);
+    if (c == static_cast<unsigned char>(kLiteralMark)) {
+      // A byte of a host name, whatever it is (program_name.h).
+      if (++pos == path.size()) badName(path);
+      current.push_back(path[pos]);
+    } else if (isSeparator(static_cast<char>(c))) {
+      endComponent();
+    } else if (c == '*' || c == '?' || c < 0x20 || c == 0x7F || c == ':') {
+      // Past the drive a colon would name a drive inside a path, or a stream.
+      badName(path);
+    } else {
+      current.push_back(static_cast<char>(c));
+    }
   }
+  endComponent();
   return parsed;
 }
 
 FolderAndName splitFolderAndName(std::string_view path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  std::size_t keep = 0;
-  if (slash != std::string_view::npos) {
-    keep = slash + 1;
-  } else if (path.size() >= 2 && path[1] == ':') {
-    keep = 2;
+  std::size_t keep = path.size() >= 2 && path[1] == ':' && path[0] != kLiteralMark ? 2 : 0;
+  for (std::size_t i = keep; i < path.size(); ++i) {
+    if (path[i] == kLiteralMark) {
+      ++i;  // the byte behind the mark belongs to a name
+    } else if (isSeparator(path[i])) {
+      keep = i + 1;
+    }
   }
-  return {path.substr(0, keep), path.substr(keep)};
+  return {path.substr(0, std::min(keep, path.size())), path.substr(std::min(keep, path.size()))};
 }
 
 std::optional<std::string> chooseEntry(FolderNames& names, std::string_view wanted) {

@@ -7,7 +7,8 @@
 //     root. "X:" in front names a drive: "X:\A" is A at the root, "X:A" is A
 //     in the current directory. Empty components are dropped.
 //   - "*", "?", a control character or DEL anywhere, or a ":" past the
-//     drive, make a bad file name.
+//     drive, make a bad file name, unless a NUL marks the byte as a byte of
+//     a host name (base/program_name.h).
 //   - A component is found by its exact name first; else whatever the case
 //     of its ASCII letters, and when several names differ only in case the
 //     first in byte order wins ("GAME.NES" before "Game.nes" before
@@ -39,7 +40,8 @@ DosPath parseDosPath(std::string_view path);
 // A path as its folder, kept with its separator or drive, and the name in
 // it: "C:\ROMS\GAME.NES" is "C:\ROMS\" and "GAME.NES", "C:GAME.NES" is "C:"
 // and "GAME.NES", "GAME.NES" is "" and "GAME.NES", "ROMS\" is "ROMS\" and "".
-// Either separator counts. The parts look into `path`.
+// Either separator counts, unless marked as a byte of a name. The parts look
+// into `path`.
 struct FolderAndName {
   std::string_view folder;
   std::string_view name;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "base/interrupt_cleanup.h"
+#include "base/program_name.h"
 #include "base/text.h"
 #include "host/dos_names.h"
 
@@ -514,7 +515,7 @@ std::string PosixFileSystem::onDiskName(const std::string& path) {
   const std::string host = hostPath(path);
   struct stat st {};
   if (!lstatHost(host, st)) return path;
-  return std::string(splitFolderAndName(path).folder) + host.substr(host.find_last_of('/') + 1);
+  return std::string(splitFolderAndName(path).folder) + programNameOf(host.substr(host.find_last_of('/') + 1));
 }
 
 void PosixFileSystem::rename(const std::string& from, const std::string& to) {
@@ -542,14 +543,14 @@ void PosixFileSystem::removeOnInterrupt(int slot, const std::string& path) {
 void PosixFileSystem::keepOnInterrupt(int slot) { quarvo::keepOnInterrupt(slot); }
 
 // The program name of a host directory is its absolute path with every
-// component as the program sees it; a place whose name does not lead back
-// to the same directory (a wildcard or a colon in it, say) is not used.
+// component as a program name; a place whose name does not lead back to the
+// same directory (one that the name rules find another way) is not used.
 std::optional<std::string> PosixFileSystem::scratchDirectory() {
   const auto programName = [this](const std::string& host) {
     std::string name = "\\";
     for (std::size_t start = 1; start < host.size();) {
       const std::size_t slash = std::min(host.find('/', start), host.size());
-      if (slash > start) name += host.substr(start, slash - start) + "\\";
+      if (slash > start) name += programNameOf(host.substr(start, slash - start)) + "\\";
       start = slash + 1;
     }
     struct stat made {}, found {};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/program_name.h"
 #include "base/text.h"
 #include "image/mapper_catalogue.h"
 
@@ -63,6 +64,9 @@ std::string nameWithin(std::string_view name, std::size_t width) {
     while (head > 0 && continuation(head)) --head;
     while (tail > 0 && continuation(name.size() - tail)) --tail;
   }
+  // Nor between the mark of a name's byte and the byte (base/program_name.h).
+  if (head > 0 && name[head - 1] == kLiteralMark) --head;
+  if (tail > 0 && name.size() > tail && name[name.size() - tail - 1] == kLiteralMark) --tail;
   return std::string(name.substr(0, head)) + std::string(kShortenedMark) +
          std::string(name.substr(name.size() - tail));
 }

@@ -1,9 +1,8 @@
-// Host names that a DOS-style walk cannot carry or show as they are: a line
-// end inside a name would split its listing line, a backslash would read as a
-// directory, a wildcard or a control character is no file name at all, and
-// bytes that are no UTF-8 have no character to show. A wildcard walk over
-// them must stay in its directory, touch no file it cannot name exactly, and
-// still do its work on the others.
+// Host names that a DOS disk never had: a line end, a backslash, a colon,
+// a wildcard or a control character inside a name, bytes that are no UTF-8.
+// A wildcard walk takes each of them by its exact bytes: it stays in its
+// directory (a backslash in a name leads nowhere), touches the file it names
+// and no other, and leaves the backup beside it under its own bytes.
 
 #include <gtest/gtest.h>
 
@@ -17,39 +16,56 @@ namespace {
 const Bytes kOld = makeImage({.prgPages = 1, .chrPages = 1, .footer = Bytes(29, 0xAB)});
 const Bytes kTruncated(kOld.begin(), kOld.end() - 29);
 
-TEST(HostNames, AWalkPassesOverNamesItCannotCarryAndTruncatesTheRest) {
-  const std::vector<std::string> awkward = {"GAME\rCR.NES", "GAME\nLF.NES", "BACK\\SLASH.NES",
-                                            "STAR*.NES",    "CTRL\x01.NES",  "NEST"};
-  const std::vector<std::string> plain = {"OK.NES", "BL ANK.NES", "G\xE9ME.NES"};
+TEST(HostNames, AWalkTakesEveryNameByItsBytesAndStaysInItsDirectory) {
+  const std::vector<std::string> names = {"GAME\rCR.NES", "GAME\nLF.NES", "BACK\\SLASH.NES", "STAR*.NES",
+                                          "Q?.NES",        "COLON:.NES",   "CTRL\x01.NES",   "TAB\t.NES",
+                                          "ESC\x1B.NES",   "UP\x1E.NES",   "OK.NES",         "BL ANK.NES",
+                                          "G\xE9ME.NES"};
   TempDir dir;
-  for (const auto& name : awkward) dir.write(name == "NEST" ? "NEST/INNER.NES" : name, kOld);
-  for (const auto& name : plain) dir.write(name, kOld);
-  // Below the directory: what the backslash name, read as a path, would reach.
+  for (const auto& name : names) dir.write(name, kOld);
+  // Below the directory: what the backslash name, read as a path, would
+  // reach, and a directory the pattern does not take.
   dir.write("BACK/SLASH.NES", kOld);
+  dir.write("NEST/INNER.NES", kOld);
 
   QuarvoRun run(dir.path());
   // With W each file's truncation question and the prompt after it take a key.
-  run.keys().type(std::string(40, 'y'));
-  run.run({"-c:ew", "*.NES"});
+  run.keys().type(std::string(60, 'y'));
+  EXPECT_EQ(0, run.run({"-c:ew", "*.NES"})) << run.transcript();
 
-  for (const auto& name : awkward) {
-    const std::string path = name == "NEST" ? "NEST/INNER.NES" : name;
-    EXPECT_EQ("old", versionOf(dir, path, {{"old", kOld}})) << caseName(name);
+  std::vector<std::string> known = {"BACK", "NEST"};
+  for (const auto& name : names) {
+    const std::string backup = name.substr(0, name.size() - 3) + "BAK";
+    EXPECT_EQ("truncated", versionOf(dir, name, {{"old", kOld}, {"truncated", kTruncated}})) << caseName(name);
+    EXPECT_EQ("old", versionOf(dir, backup, {{"old", kOld}})) << caseName(backup);
+    known.push_back(name);
+    known.push_back(backup);
   }
   EXPECT_EQ("old", versionOf(dir, "BACK/SLASH.NES", {{"old", kOld}}));
-  for (const auto& name : plain) {
-    EXPECT_EQ("truncated", versionOf(dir, name, {{"old", kOld}, {"truncated", kTruncated}})) << caseName(name);
+  EXPECT_EQ("old", versionOf(dir, "NEST/INNER.NES", {{"old", kOld}}));
+  EXPECT_EQ(std::vector<std::string>{}, namesBesides(dir, known)) << "nothing half-made, nothing else\n"
+                                                                  << run.transcript();
+  // A control character shows as its picture, and moves nothing on the screen.
+  EXPECT_NE(std::string::npos, run.transcript().find("Filename: UP\xE2\x96\xB2.NES (")) << run.transcript();
+  EXPECT_NE(std::string::npos, run.transcript().find("Filename: GAME\xE2\x97\x99LF.NES (")) << run.transcript();
+}
+
+// A wildcard directory takes every directory whatever its name, and the
+// walk goes into each by its bytes.
+TEST(HostNames, AWalkGoesIntoEveryDirectoryByItsBytes) {
+  const std::vector<std::string> directories = {"D\n", "D*", "D\\", "D:", "DX"};
+  TempDir dir;
+  for (const auto& name : directories) dir.write(name + "/GAME.NES", kOld);
+  dir.write("GAME.NES", kOld);  // where "D\\GAME.NES" read as a path would not lead either
+  QuarvoRun run(dir.path());
+  run.keys().type(std::string(40, 'y'));
+  EXPECT_EQ(0, run.run({"-c:ew", "D?\\*.NES"})) << run.transcript();
+  for (const auto& name : directories) {
+    EXPECT_EQ("truncated", versionOf(dir, name + "/GAME.NES", {{"old", kOld}, {"truncated", kTruncated}}))
+        << caseName(name);
+    EXPECT_EQ("old", versionOf(dir, name + "/GAME.BAK", {{"old", kOld}})) << caseName(name);
   }
-  EXPECT_EQ("old", versionOf(dir, "OK.BAK", {{"old", kOld}}));
-  EXPECT_EQ("old", versionOf(dir, "BL ANK.BAK", {{"old", kOld}}));
-  // Every other new name is a backup holding the old image: nothing half-made, nothing lost.
-  std::vector<std::string> known = {"OK.BAK", "BL ANK.BAK", "BACK"};
-  for (const auto& name : awkward) known.push_back(name);
-  for (const auto& name : plain) known.push_back(name);
-  const std::vector<std::string> others = namesBesides(dir, known);
-  ASSERT_EQ(1u, others.size()) << "the backup of the name that is no UTF-8, and nothing else\n"
-                               << run.transcript();
-  EXPECT_EQ("old", versionOf(dir, others[0], {{"old", kOld}}));
+  EXPECT_EQ("old", versionOf(dir, "GAME.NES", {{"old", kOld}}));
 }
 
 }  // namespace

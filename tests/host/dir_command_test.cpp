@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_name.h"
 #include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
 #include "host/unreadable_directory.h"
@@ -70,12 +71,18 @@ TEST_F(DirCommandTest, FileListingsHoldTheMatchingNamesInNameOrder) {
   }
 }
 
-TEST_F(DirCommandTest, NamesThatWouldLeadOutOfTheDirectoryAreLeftOut) {
+// Every name is listed, whatever its bytes: those that a path would read
+// otherwise, or that would end its line, behind their mark (a NUL), so that
+// the line names the entry exactly and stays one line.
+TEST_F(DirCommandTest, EveryNameIsListedWithTheBytesThatAPathWouldReadOtherwiseMarked) {
   for (const char* name : {"a\rb.nes", "a\nb.nes", "a\\b.nes", "a:b.nes", "a b.nes", "a+b&c>d.nes"}) {
     dir.writeText(std::string("roms/") + name, "x");
   }
   files("ROMS\\", "*.NES");
-  EXPECT_EQ(linesOf({"a b.nes", "a+b&c>d.nes"}), listing());
+  const std::string mark(1, '\0');
+  EXPECT_EQ(linesOf({"a" + mark + "\nb.nes", "a" + mark + "\rb.nes", "a b.nes", "a+b&c>d.nes", "a" + mark + ":b.nes",
+                     "a" + mark + "\\b.nes"}),
+            listing());
 }
 
 TEST_F(DirCommandTest, TheListingIsMadeBeforeTheDirectoryIsRead) {
@@ -118,12 +125,20 @@ TEST_F(DirCommandTest, DirectoryPathsStartWithTheParentAsGiven) {
   }
 }
 
-TEST_F(DirCommandTest, DirectoriesThatCannotBeWalkedAreLeftOut) {
-  for (const char* name : {"A1", "A\\", "A:", "A*", "A?", "A\t", "A\r", "A\n"}) {
-    stdfs::create_directories(dir / "roms" / name / "A2");
-  }
+// So is every directory, and its path is one the walk can take: each byte
+// of a name that a path would read otherwise behind its mark.
+TEST_F(DirCommandTest, EveryDirectoryIsListedWhateverItsName) {
+  const std::vector<std::string> names = {"A\t", "A\n", "A\r", "A*", "A1", "A:", "A?", "A\\"};  // in name order
+  for (const std::string& name : names) stdfs::create_directories(dir / "roms" / name / "A2");
   directories("ROMS", "A?");
-  EXPECT_EQ(linesOf({"ROMS\\A1", "ROMS\\A1\\A2"}), listing());
+  std::vector<std::string> expected;
+  for (const std::string& name : names) expected.push_back("ROMS\\" + programNameOf(name));
+  for (const std::string& name : names) expected.push_back("ROMS\\" + programNameOf(name) + "\\A2");
+  EXPECT_EQ(linesOf(expected), listing());
+  // Each line leads back to its directory.
+  for (const std::string& name : names) {
+    EXPECT_EQ(FileInfo::Kind::kDirectory, fs.stat("ROMS\\" + programNameOf(name) + "\\A2").kind) << name;
+  }
 }
 
 TEST_F(DirCommandTest, NoMatchingDirectoryGivesAnEmptyListing) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_name.h"
 #include "base/text.h"
 #include "host/dos_name_cases.h"
 #include "host/fs_error.h"
@@ -93,6 +94,48 @@ TEST(DosNames, PathsComeApartAtEitherSeparator) {
     EXPECT_EQ(c.drive, parsed.drive);
     EXPECT_EQ(c.fromRoot, parsed.fromRoot);
     EXPECT_EQ(c.components, parsed.components);
+  }
+}
+
+// A NUL marks the byte after it as a byte of a name (base/program_name.h):
+// a separator, a colon, a wildcard or a control character then means nothing
+// else, and the name finds the host name with that byte.
+TEST(DosNames, AMarkedByteIsAByteOfTheName) {
+  const std::string mark(1, '\0');
+  const struct {
+    std::string path;
+    std::vector<std::string> components;
+    std::string folder;
+  } cases[] = {
+      {"A" + mark + "\\B.NES", {"A\\B.NES"}, ""},
+      {"ROMS\\A" + mark + "/B" + mark + ":C", {"ROMS", "A/B:C"}, "ROMS\\"},
+      {"X" + mark + "*" + mark + "?" + mark + "\n" + mark + "\x1E", {"X*?\n\x1E"}, ""},
+      {"ROMS\\LAST" + mark + "\\", {"ROMS", "LAST\\"}, "ROMS\\"},
+      {mark + ":GAME", {":GAME"}, ""},  // no drive: the colon is a name's
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.components, parseDosPath(c.path).components) << c.path;
+    EXPECT_EQ(std::nullopt, parseDosPath(c.path).drive) << c.path;
+    EXPECT_EQ(c.folder, splitFolderAndName(c.path).folder) << c.path;
+  }
+  EXPECT_THROW(parseDosPath("A" + mark), FsError) << "a mark with no byte behind it";
+}
+
+TEST(DosNames, AHostNameAsAProgramNameAndBack) {
+  const std::string mark(1, '\0');
+  const struct {
+    std::string host;
+    std::string program;
+  } cases[] = {
+      {"GAME.NES", "GAME.NES"},
+      {"a\\b/c:d*e?f", "a" + mark + "\\b" + mark + "/c" + mark + ":d" + mark + "*e" + mark + "?f"},
+      {"\r\n\t\x1B\x7F", mark + "\r" + mark + "\n" + mark + "\t" + mark + "\x1B" + mark + "\x7F"},
+      {"caf\xE9 \xCE\x98.nes", "caf\xE9 \xCE\x98.nes"},  // bytes from 0x80 up and blanks as they are
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.program, programNameOf(c.host)) << c.host;
+    EXPECT_EQ(c.host, hostBytesOf(c.program)) << c.host;
+    EXPECT_EQ(std::vector<std::string>{c.host}, parseDosPath(c.program).components) << c.host;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/program_name.h"
 #include "host/dos_names.h"
 
 namespace quarvo::testing {
@@ -345,7 +346,7 @@ std::string MemoryFileSystem::onDiskName(const std::string& path) {
   step("on-disk name " + path);
   const Found found = locate(path);
   if (!found.node || !found.directory) return path;
-  return std::string(splitFolderAndName(path).folder) + found.name;
+  return std::string(splitFolderAndName(path).folder) + programNameOf(found.name);
 }
 
 void MemoryFileSystem::rename(const std::string& from, const std::string& to) {
