@@ -7,46 +7,45 @@
 namespace quarvo {
 namespace {
 
-bool isSwitch(std::string_view token) { return !token.empty() && (token[0] == '-' || token[0] == '/'); }
-
 constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kEndOfSwitches = "--";
+
+bool beginsWith(const Token& token, char c) { return !token.upper.empty() && token.upper[0] == c; }
+
+Token tokenOf(std::string_view typed) { return Token{std::string(typed), asciiUpperCased(typed)}; }
 
 }  // namespace
 
-std::vector<std::string> splitCommandTail(std::string_view tail, std::size_t maxTokens) {
+std::vector<Token> splitCommandTail(std::string_view tail, std::size_t maxTokens) {
   const std::size_t end = tail.find_first_of(std::string_view("\r\0", 2));
   if (end != std::string_view::npos) tail = tail.substr(0, end);
-  std::vector<std::string> tokens;
-  bool inToken = false;
-  for (char c : tail) {
-    if (c == ' ' || c == '\t') {
-      inToken = false;
-      continue;
-    }
-    if (!inToken) {
-      if (tokens.size() == maxTokens) break;
-      tokens.emplace_back();
-      inToken = true;
-    }
-    tokens.back().push_back(asciiUpper(c));
+  std::vector<Token> tokens;
+  std::size_t at = 0;
+  while (tokens.size() < maxTokens) {
+    const std::size_t from = tail.find_first_not_of(kBlanks, at);
+    if (from == std::string_view::npos) break;
+    const std::size_t to = std::min(tail.find_first_of(kBlanks, from), tail.size());
+    tokens.push_back(tokenOf(tail.substr(from, to - from)));
+    at = to;
   }
   return tokens;
 }
 
-std::vector<std::string> commandTokens(const std::vector<std::string>& arguments, std::size_t maxTokens) {
-  std::vector<std::string> tokens;
+std::vector<Token> commandTokens(const std::vector<std::string>& arguments) {
+  std::vector<Token> tokens;
   for (const std::string& argument : arguments) {
-    if (tokens.size() == maxTokens) break;
     std::string_view text = argument;
     const std::size_t cut = text.find_first_of(std::string_view("\r\0", 2));
     if (cut != std::string_view::npos) text = text.substr(0, cut);
     const std::size_t first = text.find_first_not_of(kBlanks);
     if (first != std::string_view::npos) {
       text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-      if (tokens.empty() && isSwitch(text) && text.find_first_of(kBlanks) != std::string_view::npos) {
-        tokens = splitCommandTail(text, maxTokens);
+      const bool tail = tokens.empty() && (text[0] == '-' || text[0] == '/') &&
+                        text.find_first_of(kBlanks) != std::string_view::npos;
+      if (tail) {
+        tokens = splitCommandTail(text, 2);
       } else {
-        tokens.push_back(asciiUpperCased(text));
+        tokens.push_back(tokenOf(text));
       }
     }
     if (cut != std::string_view::npos) break;
@@ -54,19 +53,35 @@ std::vector<std::string> commandTokens(const std::vector<std::string>& arguments
   return tokens;
 }
 
-SwitchAndPath chooseSwitchAndPath(const std::vector<std::string>& tokens) {
-  const std::string first = tokens.size() > 0 ? tokens[0] : "";
-  const std::string second = tokens.size() > 1 ? tokens[1] : "";
-  SwitchAndPath chosen;
-  if (isSwitch(first)) {
-    chosen = {first.substr(1), second};
-  } else if (isSwitch(second)) {
-    chosen = {second.substr(1), first};
-  } else {
-    chosen = {"", first};
+CommandLine parseCommandLine(const std::vector<Token>& tokens) {
+  CommandLine line;
+  std::size_t switchAt = tokens.size();
+  std::size_t endAt = tokens.size();
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].upper == kEndOfSwitches) {
+      endAt = i;
+      break;
+    }
+    if (beginsWith(tokens[i], '-') || (i < 2 && beginsWith(tokens[i], '/'))) {
+      switchAt = i;
+      break;
+    }
   }
-  std::replace(chosen.path.begin(), chosen.path.end(), '/', '\\');
-  return chosen;
+  if (switchAt < tokens.size()) {
+    line.commandSwitch = tokens[switchAt].upper.substr(1);
+    // The first "--" after the switch still ends the switches: it is no path.
+    for (std::size_t i = switchAt + 1; i < tokens.size() && endAt == tokens.size(); ++i) {
+      if (tokens[i].upper == kEndOfSwitches) endAt = i;
+    }
+  }
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i == switchAt || i == endAt) continue;
+    Token path = tokens[i];
+    std::replace(path.typed.begin(), path.typed.end(), '/', '\\');
+    std::replace(path.upper.begin(), path.upper.end(), '/', '\\');
+    line.paths.push_back(std::move(path));
+  }
+  return line;
 }
 
 }  // namespace quarvo

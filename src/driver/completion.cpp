@@ -71,15 +71,19 @@ Next completeFile(Session& session) {
   recordOutcome(session);
   session.outcome = result::kOk;
   const WalkState& walk = session.walk;
-  if (walk.filesLeft == 0 && walk.directoriesLeft == 0) return Next::kEnd;
+  const bool walkDone = walk.filesLeft == 0 && walk.directoriesLeft == 0;
+  if (walkDone && !session.pathsLeft()) return Next::kEnd;
+  // After the walk of one path the next path's walk comes, as a file would.
+  const Next next = walk.filesLeft > 0 ? Next::kFile : walk.directoriesLeft > 0 ? Next::kDirectory : Next::kPath;
   // A listing goes from file to file without a pause or a fresh screen.
-  if (session.options.command == CommandKind::kList) return walk.filesLeft > 0 ? Next::kFile : Next::kDirectory;
+  if (session.options.command == CommandKind::kList) return next;
   if (askToContinue(session)) {
     abandonWalk(session);
+    session.nextPath = session.paths.size();
     return Next::kEnd;
   }
   resetScreen(session);
-  return walk.filesLeft > 0 ? Next::kFile : Next::kDirectory;
+  return next;
 }
 
 Next errorTrap(Session& session, const FsError& error) {

@@ -160,6 +160,7 @@ Next walkFiles(Session& session) {
   const std::string& directoryPart = session.file.directoryPart;
   walk.fileNamePattern = session.file.fileNamePart;
   walk.directoriesLeft = 0;
+  walk.filesTaken = 0;
   if (hasWildcard(directoryPart)) {
     const std::string directory = directoryPart.substr(0, directoryPart.size() - 1);
     const ListingCommand command = [&](const std::string& output) {
@@ -187,7 +188,13 @@ Next nextDirectory(Session& session) {
                      FileListingCommand{directoryPart, walk.fileNamePattern, output}};
     };
     walk.fileListing = makeListing(session, command, kFileListing, walk.filesLeft);
-    if (!walk.fileListing) return walk.directoriesLeft > 0 ? Next::kDirectory : Next::kComplete;
+    if (!walk.fileListing) {
+      if (walk.directoriesLeft > 0) return Next::kDirectory;
+      // The last directory had none: the walk is done. Another path goes on
+      // at once, as another directory would; the last one ends the run.
+      if (walk.filesTaken == 0) session.anyPathUnmatched = true;
+      return session.pathsLeft() ? Next::kPath : Next::kComplete;
+    }
   }
   return Next::kFile;
 }
@@ -195,12 +202,15 @@ Next nextDirectory(Session& session) {
 void nextFile(Session& session) {
   WalkState& walk = session.walk;
   CurrentFile& file = session.file;
+  ++walk.filesTaken;
   if (walk.filesLeft > 0) {
     file.listedName = takeLine(session, kFileListing, walk.filesLeft);
     file.fileNamePart = asciiUpperCased(file.listedName);
+    file.typedName.clear();
   } else {
     file.listedName.clear();
     file.fileNamePart = walk.fileNamePattern;
+    file.typedName = walk.typedName;
   }
 }
 

@@ -16,8 +16,9 @@ namespace quarvo {
 Next walkFiles(Session& session);
 
 // Takes the next directory, if any, and lists its files. kFile when there is a
-// file to take, kDirectory when this directory had none but more are left,
-// kComplete when the last one had none.
+// file to take, kDirectory when this directory had none but more are left;
+// when the last one had none, kPath when the command line has more paths,
+// else kComplete.
 Next nextDirectory(Session& session);
 
 // Takes the next name, if any, into fileNamePart (upper case).

@@ -8,6 +8,7 @@ enum class Next {
   kDirectory,  // take the next directory of the walk
   kFile,       // take the next file of the walk and dispatch it
   kComplete,   // the current file is done: completion with its outcome
+  kPath,       // the walk of one path is done: the next path's walk
   kEnd,        // the program ends
 };
 

@@ -29,21 +29,43 @@ bool directoryPresent(Session& session, const std::string& directory) {
 
 }  // namespace
 
-bool splitPath(Session& session, const std::string& path) {
+std::string typedSpelling(FileSystem& fs, const std::string& folder, const std::string& upper, const std::string& typed) {
+  if (typed == upper || hasWildcard(folder) || hasWildcard(upper)) return "";
+  try {
+    if (fs.stat(folder + typed).kind == FileInfo::Kind::kMissing) return "";
+    const std::string typedFinds = fs.onDiskName(folder + typed);
+    return typedFinds == folder + typed && fs.onDiskName(folder + upper) != typedFinds ? typed : "";
+  } catch (const FsError&) {
+    return "";  // the look-up by the upper-cased name meets the trouble and reports it
+  }
+}
+
+bool splitPath(Session& session, const Token& path, std::string& typedName) {
   std::string& directory = session.file.directoryPart;
   std::string& rest = session.file.fileNamePart;
+  std::string& typedRest = typedName;
   directory.clear();
-  rest = path;
-  const bool hasBackslash = path.find('\\') != std::string::npos;
-  const std::size_t colon = path.find(':');
+  rest = path.upper;
+  typedRest = path.typed;
+  const bool hasBackslash = rest.find('\\') != std::string::npos;
+  const std::size_t colon = rest.find(':');
   if (!hasBackslash && colon == 1) {
-    directory = path.substr(0, 2);
-    rest = path.substr(2);
+    directory = rest.substr(0, 2);
+    rest.erase(0, 2);
+    typedRest.erase(0, 2);
   } else if (hasBackslash || colon != std::string::npos) {
     do {
       const std::size_t slash = rest.find('\\');
       const std::size_t taken = slash == std::string::npos ? 0 : slash + 1;
-      directory += rest.substr(0, taken);
+      // A directory is spelt as typed where that names a directory of its
+      // own beside the upper-cased name (a case variant of it).
+      const std::string upperPiece = rest.substr(0, taken);
+      const std::string typedPiece = typedRest.substr(0, taken);
+      const bool component = taken > 1 && upperPiece[taken - 2] != ':' && upperPiece != ".\\" && upperPiece != "..\\";
+      const std::string spelt =
+          component ? typedSpelling(session.fs, directory, upperPiece.substr(0, taken - 1), typedPiece.substr(0, taken - 1))
+                    : "";
+      directory += spelt.empty() ? upperPiece : spelt + "\\";
       if (const std::size_t pair = directory.find("\\\\"); pair != std::string::npos) {
         directory.erase(pair, 1);
       }
@@ -52,9 +74,13 @@ bool splitPath(Session& session, const std::string& path) {
         return false;
       }
       rest.erase(0, taken);
+      typedRest.erase(0, taken);
     } while (rest.find('\\') != std::string::npos);
   }
-  if (rest == ".") rest.clear();
+  if (rest == ".") {
+    rest.clear();
+    typedRest.clear();
+  }
   return true;
 }
 

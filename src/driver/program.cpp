@@ -38,17 +38,27 @@ void openDatabase(Session& session) {
   session.database = std::move(load.database);
 }
 
-// Path split, usage rule, ".NES" default, then the walk.
-Next startWalk(Session& session, const SwitchAndPath& chosen) {
-  if (!splitPath(session, chosen.path)) return Next::kComplete;
+// The next path of the command line: path split, usage rule, ".NES"
+// default, then its walk.
+Next startWalk(Session& session) {
+  const Token& path = session.paths[session.nextPath++];
+  std::string typedName;
+  if (!splitPath(session, path, typedName)) return Next::kComplete;
   CurrentFile& file = session.file;
   if (file.fileNamePart.empty() && session.options.hasSwitch) {
     printUsage(session.console);
     session.usageShown = true;
     return Next::kComplete;
   }
-  if (file.fileNamePart.find('.') == std::string::npos) file.fileNamePart += ".NES";
-  if (session.options.usesDatabase()) openDatabase(session);
+  if (file.fileNamePart.find('.') == std::string::npos) {
+    file.fileNamePart += ".NES";
+    typedName += ".NES";
+  }
+  session.walk.typedName = typedSpelling(session.fs, file.directoryPart, file.fileNamePart, typedName);
+  if (session.options.usesDatabase() && !session.databaseOpened) {
+    session.databaseOpened = true;
+    openDatabase(session);
+  }
   return walkFiles(session);
 }
 
@@ -60,22 +70,30 @@ Next completeSafely(Session& session) {
   } catch (const std::exception&) {
     session.anyFileFailed = true;
     session.walk.filesLeft = session.walk.directoriesLeft = 0;
+    session.nextPath = session.paths.size();
     return Next::kEnd;
   }
 }
 
 int exitStatus(const Session& session) {
   if (session.usageShown) return 2;
-  return session.anyFileFailed ? 1 : 0;
+  if (session.anyFileFailed) return 1;
+  // A listing is for scripts: a path or a wildcard that matched nothing is
+  // no success there.
+  return session.anyPathUnmatched && session.options.command == CommandKind::kList ? 1 : 0;
 }
 
 }  // namespace
 
 int runProgram(Session& session, const std::vector<std::string>& arguments) {
   Console& console = session.console;
-  const std::vector<std::string> tokens = commandTokens(arguments, 2);
-  const SwitchAndPath chosen = chooseSwitchAndPath(tokens);
-  session.options = parseSwitch(chosen.commandSwitch);
+  const std::vector<Token> tokens = commandTokens(arguments);
+  CommandLine line = parseCommandLine(tokens);
+  session.options = parseSwitch(line.commandSwitch);
+  // A switch alone is an empty path, which shows the usage pages; no
+  // arguments at all have no path.
+  session.paths = line.paths.empty() && !tokens.empty() ? std::vector<Token>{Token{}} : std::move(line.paths);
+  session.nextPath = 0;
   console.clearScreen();
   console.setColor(kBrightWhite, kBlack);
   // A listing is lines for a script to read, nothing else.
@@ -84,7 +102,7 @@ int runProgram(Session& session, const std::vector<std::string>& arguments) {
   if (tokens.empty()) {
     session.outcome = result::kShowUsage;
   } else {
-    next = guarded(session, [&] { return startWalk(session, chosen); });
+    next = guarded(session, [&] { return startWalk(session); });
   }
   while (next != Next::kEnd) {
     switch (next) {
@@ -100,6 +118,9 @@ int runProgram(Session& session, const std::vector<std::string>& arguments) {
         break;
       case Next::kComplete:
         next = completeSafely(session);
+        break;
+      case Next::kPath:
+        next = guarded(session, [&] { return startWalk(session); });
         break;
       case Next::kEnd:
         break;

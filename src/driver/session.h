@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "driver/command_line.h"
 #include "driver/listing_reader.h"
 #include "gamedb/game_database.h"
 #include "host/command_interpreter.h"
@@ -25,6 +27,11 @@ namespace quarvo {
 // State of the wildcard walk (the listing files stay open between files).
 struct WalkState {
   std::string fileNamePattern;
+  // The name as typed where it names a file of its own (CurrentFile::typedName).
+  std::string typedName;
+  // Files the walk handed to dispatch: none at its end is a path or a
+  // wildcard that matched nothing.
+  int filesTaken = 0;
   int directoriesLeft = 0;
   int filesLeft = 0;
   std::unique_ptr<ListingReader> directoryListing;
@@ -54,6 +61,14 @@ struct Session {
   std::unique_ptr<GameDatabase> database;
   bool usageShown = false;
   bool anyFileFailed = false;
+  // A path or a wildcard matched nothing.
+  bool anyPathUnmatched = false;
+  bool databaseOpened = false;
+  // The paths of the command line, each a walk of its own, one after the
+  // other; the next to walk.
+  std::vector<Token> paths;
+  std::size_t nextPath = 0;
+  bool pathsLeft() const { return nextPath < paths.size(); }
 
   // The walk.
   WalkState walk;

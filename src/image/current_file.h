@@ -15,13 +15,20 @@ struct CurrentFile {
   std::string directoryPart;  // "", a drive "C:", or a path ending in a backslash
   std::string fileNamePart;
   std::string listedName;  // the walk's listing line behind fileNamePart, or ""
+  // The name as typed, where it names a file of its own beside the
+  // upper-cased fileNamePart (a case variant of it), or "".
+  std::string typedName;
   InesHeader header;
   std::unique_ptr<RomImage> image;
 
   std::string currentPath() const { return directoryPart + fileNamePart; }
   // The file as it is found on disk: in a walk the listed name, whose case
-  // tells apart names that differ only in case; else currentPath().
-  std::string imagePath() const { return directoryPart + (listedName.empty() ? fileNamePart : listedName); }
+  // tells apart names that differ only in case; else the name as typed where
+  // it names a file of its own; else currentPath().
+  std::string imagePath() const {
+    if (!listedName.empty()) return directoryPart + listedName;
+    return directoryPart + (typedName.empty() ? fileNamePart : typedName);
+  }
   // A file in this file's directory.
   std::string pathInDirectory(std::string_view name) const { return directoryPart + std::string(name); }
 

@@ -74,8 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"GAME", "/C"}, 0, kCurrentGame}, RunCase{{"/c", "game"}, 0, kCurrentGame},
         // A bare "-" or "/" is an empty switch: the default command.
         RunCase{{"-", "game"}, 0, kCurrentGame}, RunCase{{"/", "game"}, 0, kCurrentGame},
-        // Without a switch token 2 is ignored; a third token always is.
-        RunCase{{"game", "other"}, 0, kCurrentGame}, RunCase{{"-c", "game", "-x"}, 0, kCurrentGame},
+        // Every token but the switch is a path, done in order: one that names
+        // no file is reported last (and its file-not-found is the status).
+        RunCase{{"game", "other"}, 1, "OTHER.NES: File not found!"},
+        RunCase{{"-c", "game", "-x"}, 1, "-X.NES: File not found!"},
         // The arguments are one command tail, split again at blanks and tabs.
         RunCase{{"-c game"}, 0, kCurrentGame}, RunCase{{"  -c\tgame  "}, 0, kCurrentGame},
         // Both tokens switches: the second one is the path.
@@ -197,8 +199,8 @@ TEST(ArgumentTokens, AQuotedNameWithBlanksIsOneToken) {
       {{"-c:eq", "  Super Mario Bros. 3 (U).nes\t"}, "Filename: SUPER MARIO BROS. 3 (U).NES (24592 Bytes in size)"},
       {{"-c:eq", "my roms/top gun (u)"}, "Filename: TOP GUN (U).NES (57360 Bytes in size)"},
       {{"-c:eq", "My Roms\\Top Gun (U).nes"}, "Filename: TOP GUN (U).NES (57360 Bytes in size)"},
-      // A third argument is ignored, blanks and all.
-      {{"-c:eq", "super", "Super Mario Bros. 3 (U).nes"}, "Filename: SUPER.NES (40976 Bytes in size)"},
+      // A third argument is a path too, blanks and all: it is checked last.
+      {{"-c:eq", "super", "Super Mario Bros. 3 (U).nes"}, "Filename: SUPER MARIO BROS. 3 (U).NES (24592 Bytes in size)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.back());
