@@ -4,9 +4,11 @@ namespace quarvo {
 namespace {
 
 constexpr char kHelp[] =
-    "Usage: quarvo [command[subcommands]] [path]\n"
-    "       quarvo [path] [command[subcommands]]\n"
+    "Usage: quarvo [command[subcommands]] [path...]\n"
+    "       quarvo [path...] [command[subcommands]]\n"
     "Checks, repairs, splits and joins iNES and NES 2.0 ROM images (.NES files).\n"
+    "Every path, a name or a wildcard, is done in order; \"--\" ends the search\n"
+    "for the command.\n"
     "\n"
     "Commands (\"-\" or \"/\" first, any case):\n"
     "  -c   check and repair the header and the file size (the default)\n"
