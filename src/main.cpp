@@ -11,6 +11,7 @@
 #include "console/system_console.h"
 #include "driver/information.h"
 #include "driver/program.h"
+#include "fixer/fix_log.h"
 #include "gamedb/database_location.h"
 #include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
@@ -44,5 +45,9 @@ int main(int argc, char** argv) {
   BuiltinInterpreter interpreter(fs);
   Session session(systemConsole->console(), fs, interpreter);
   session.loadDatabase = [] { return openGameDatabase(processEnvironment); };
+  session.progress = &systemConsole->progressLine();
+  if (const auto log = processEnvironment(kFixLogVariable); log && !log->empty()) {
+    session.fixLogPath = programPathFromHost(*log);
+  }
   return runProgram(session, arguments);
 }

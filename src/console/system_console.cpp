@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kKeyboardFd = STDIN_FILENO;
 constexpr int kScreenFd = STDOUT_FILENO;
+constexpr int kProgressFd = STDERR_FILENO;
 
 // The terminal on stdout, as a TerminalDisplay sees it.
 class StdoutTerminal final : public TerminalPort {
@@ -84,9 +85,21 @@ class RealConsole final : public SystemConsole {
       keyboard_ = std::make_unique<PipeKeyboard>(kKeyboardFd, wakeup);
     }
     console_ = std::make_unique<Console>(*display_, *keyboard_, clock_);
+    if (::isatty(kProgressFd) == 1 && ::isatty(kScreenFd) != 1) {
+      progress_ = std::make_unique<TerminalProgressLine>([](std::string_view bytes) { writeAll(kProgressFd, bytes); },
+                                                         [] {
+                                                           winsize size{};
+                                                           return ::ioctl(kProgressFd, TIOCGWINSZ, &size) == 0
+                                                                      ? static_cast<int>(size.ws_col)
+                                                                      : 0;
+                                                         });
+    } else {
+      progress_ = std::make_unique<NullProgressLine>();
+    }
   }
 
   Console& console() override { return *console_; }
+  ProgressLine& progressLine() override { return *progress_; }
 
  private:
   // Declared in the order of building; destroyed the other way round, so the
@@ -98,6 +111,7 @@ class RealConsole final : public SystemConsole {
   std::unique_ptr<Keyboard> keyboard_;
   SystemClock clock_;
   std::unique_ptr<Console> console_;
+  std::unique_ptr<ProgressLine> progress_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/progress_line.h"
 
 namespace quarvo {
 
@@ -14,6 +15,10 @@ class SystemConsole {
  public:
   virtual ~SystemConsole() = default;
   virtual Console& console() = 0;
+  // The progress line of a long run: on standard error when that is a
+  // terminal and standard output is not (the screen or the lines a script
+  // reads go there); otherwise one that shows nothing.
+  virtual ProgressLine& progressLine() = 0;
 };
 
 // How a run talks to its user.

@@ -82,8 +82,8 @@ Next completeFile(Session& session) {
   session.outcome = result::kOk;
   const WalkState& walk = session.walk;
   if (walk.filesLeft == 0 && walk.directoriesLeft == 0) return Next::kEnd;
-  // A listing goes from file to file without a pause or a fresh screen.
-  if (session.options.command == CommandKind::kList) return walk.filesLeft > 0 ? Next::kFile : Next::kDirectory;
+  // Lines for scripts go from file to file without a pause or a fresh screen.
+  if (session.options.printsLines()) return walk.filesLeft > 0 ? Next::kFile : Next::kDirectory;
   if (askToContinue(session)) {
     abandonWalk(session);
     return Next::kEnd;

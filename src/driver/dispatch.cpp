@@ -42,6 +42,8 @@ Outcome dispatchFile(Session& session) {
   CurrentFile& file = session.file;
   const CommandKind command = session.options.command;
   if (command == CommandKind::kJoin) return joinOrApply(session, context);
+  // A fix opens the file itself: a headerless dump has no signature.
+  if (command == CommandKind::kFix) return session.fix->fixImage(context);
   if (!fileExists(session.fs, file.imagePath())) return result::kFileNotFound;
   file.open(session.fs);
   if (!hasSignature(*file.image)) return result::kNoValidHeader;

@@ -7,6 +7,9 @@
 #include "driver/dispatch.h"
 #include "driver/file_walk.h"
 #include "driver/path_split.h"
+#include "driver/walk_progress.h"
+#include "fixer/nst_references.h"
+#include "fixer/undo.h"
 #include "ui/usage.h"
 
 namespace quarvo {
@@ -50,8 +53,43 @@ void openDatabase(Session& session) {
   session.database = std::move(load.database);
 }
 
+// The fix's settings from the switch.
+FixSettings fixSettings(const SwitchOptions& options) {
+  FixSettings settings;
+  if (options.plainNes2) settings.choice = HeaderChoice::kNes2Plain;
+  if (options.oldFormatOnly) settings.choice = HeaderChoice::kOldFormatOnly;
+  settings.dryRun = options.dryRun;
+  settings.backup = !options.noBackup;
+  return settings;
+}
+
+// A fix needs a database to fix from: without one it ends before the walk.
+bool prepareFix(Session& session) {
+  if (!session.database) {
+    session.console.printLine("No game database could be read, so nothing can be fixed.");
+    session.nothingToWorkFrom = true;
+    return false;
+  }
+  session.references = std::make_unique<NstReferences>(*session.database);
+  session.fix = std::make_unique<FixWalk>(*session.references, fixSettings(session.options), session.fs,
+                                          session.fixLogPath);
+  return true;
+}
+
+// The undo takes the log as its path (the fix's log when none is given).
+void undo(Session& session, const SwitchAndPath& chosen) {
+  const std::string log = chosen.path.empty() ? session.fixLogPath : chosen.path;
+  const int status = undoFixes(session.fs, session.console, log);
+  if (status == 1) session.anyFileFailed = true;
+  if (status == 2) session.nothingToWorkFrom = true;
+}
+
 // Path split, usage rule, ".NES" default, then the walk.
 Next startWalk(Session& session, const SwitchAndPath& chosen) {
+  if (session.options.command == CommandKind::kUndo) {
+    undo(session, chosen);
+    return Next::kComplete;
+  }
   if (!splitPath(session, chosen.path)) return Next::kComplete;
   CurrentFile& file = session.file;
   if (file.fileNamePart.empty() && session.options.hasSwitch) {
@@ -61,6 +99,7 @@ Next startWalk(Session& session, const SwitchAndPath& chosen) {
   }
   if (file.fileNamePart.find('.') == std::string::npos) file.fileNamePart += ".NES";
   if (session.options.usesDatabase()) openDatabase(session);
+  if (session.options.command == CommandKind::kFix && !prepareFix(session)) return Next::kComplete;
   return walkFiles(session);
 }
 
@@ -76,8 +115,20 @@ Next completeSafely(Session& session) {
   }
 }
 
+// The end of a fix: its log closed, the progress line left as it ends.
+void finishFix(Session& session, WalkProgress& progress) {
+  progress.finish();
+  if (!session.fix) return;
+  try {
+    session.fix->finish();
+  } catch (const FsError& error) {
+    session.console.printLine(shownPath(session.fixLogPath) + ": " + error.what());
+    session.anyFileFailed = true;
+  }
+}
+
 int exitStatus(const Session& session) {
-  if (session.usageShown) return 2;
+  if (session.usageShown || session.nothingToWorkFrom) return 2;
   return session.anyFileFailed ? 1 : 0;
 }
 
@@ -90,8 +141,9 @@ int runProgram(Session& session, const std::vector<std::string>& arguments) {
   session.options = parseSwitch(chosen.commandSwitch);
   console.clearScreen();
   console.setColor(kBrightWhite, kBlack);
-  // A listing is lines for a script to read, nothing else.
-  if (session.options.command != CommandKind::kList) printTitle(console);
+  // Lines for a script to read, nothing else.
+  if (!session.options.printsLines()) printTitle(console);
+  WalkProgress progress(session.options.command == CommandKind::kFix ? session.progress : nullptr, console);
   Next next = Next::kComplete;
   if (tokens.empty()) {
     session.outcome = result::kShowUsage;
@@ -106,6 +158,7 @@ int runProgram(Session& session, const std::vector<std::string>& arguments) {
       case Next::kFile:
         next = guarded(session, [&] {
           nextFile(session);
+          progress.starting(session.file.imagePath(), session.walk.filesLeft, session.walk.directoriesLeft > 0);
           session.outcome = dispatchFile(session);
           return Next::kComplete;
         });
@@ -117,6 +170,7 @@ int runProgram(Session& session, const std::vector<std::string>& arguments) {
         break;
     }
   }
+  finishFix(session, progress);
   console.setColor(kLightGrey, kBlack);
   console.finish();
   return exitStatus(session);

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/progress_line.h"
 #include "driver/listing_reader.h"
+#include "fixer/fixer.h"
 #include "gamedb/game_database.h"
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
@@ -47,8 +49,18 @@ struct Session {
   // The game database, read once when a command first needs it.
   std::function<DatabaseLoad()> loadDatabase = [] { return DatabaseLoad{}; };
   std::unique_ptr<GameDatabase> database;
+  // Where a fix's log goes (a program path), and the progress line of a
+  // long run (none: nothing shown).
+  std::string fixLogPath = kFixLogName;
+  ProgressLine* progress = nullptr;
+  // The fix of the walk (-f): what it asks of the databases and its log.
+  std::unique_ptr<ImageReferences> references;
+  std::unique_ptr<FixWalk> fix;
   bool usageShown = false;
   bool anyFileFailed = false;
+  // The command had nothing to work from: no database to fix from, no log
+  // to undo (exit status 2).
+  bool nothingToWorkFrom = false;
 
   // The walk.
   WalkState walk;

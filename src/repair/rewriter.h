@@ -41,6 +41,21 @@ struct RewriteRefusal {
 std::optional<RewriteRefusal> rewriteImage(FileSystem& fs, CurrentFile& file, const InesHeader& newHeader,
                                            RewriteOptions options);
 
+// Rebuilds the image as `header` followed by `count` bytes of the old file
+// from `from` on (zeros where it ends sooner): a footer or an overdump cut
+// off (from 16), a header put before a headerless dump (from 0). Names,
+// working file, backup, refusals and failures as rewriteImage; the rebuilt
+// image is open as file.image afterwards, file.header untouched.
+std::optional<RewriteRefusal> rebuildWithHeader(FileSystem& fs, CurrentFile& file, const HeaderBytes& header,
+                                                std::uint64_t from, std::uint64_t count, bool withBackup);
+
+// The backup's name for an image's name: its last three characters "BAK".
+std::string backupNameOf(const std::string& name);
+
+// Why an image of this name could not be rebuilt (its own backup, a working
+// name), before anything is read or written; nothing when it can.
+std::optional<RewriteRefusal> rewriteRefusal(const std::string& name, bool withBackup);
+
 // rewriteImage for a command: a refusal is shown as its line and becomes
 // the file's outcome (kAborted); otherwise nothing.
 std::optional<Outcome> rewriteOrRefuse(const CommandContext& context, const InesHeader& newHeader,

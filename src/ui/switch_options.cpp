@@ -7,10 +7,12 @@ constexpr CommandEntry kCommands[] = {
     {'C', CommandKind::kCheck, "-c   Check and repair header and filesize. (default)"},
     {'D', CommandKind::kDuplicates, "-d   Check for and truncate duplicate (V)ROM pages."},
     {'E', CommandKind::kEdit, "-e   Edit the header."},
+    {'F', CommandKind::kFix, ""},
     {'I', CommandKind::kInfo, ""},
     {'J', CommandKind::kJoin, "-j   Join .NES file."},
     {'L', CommandKind::kList, ""},
     {'S', CommandKind::kSplit, "-s   Split .NES file."},
+    {'U', CommandKind::kUndo, ""},
 };
 
 constexpr SubcommandEntry kSubcommands[] = {
@@ -25,6 +27,9 @@ constexpr SubcommandEntry kSubcommands[] = {
     {'P', false, "   p   Split .PRG file from .NES file.", nullptr, &PartSelection::prg},
     {'C', false, "   c   Split .CHR file from .NES file.", nullptr, &PartSelection::chr},
     {'F', false, "   f   Split .FTR file from .NES file.", nullptr, &PartSelection::footer},
+    {'N', false, "", &SwitchOptions::dryRun, nullptr},
+    {'1', false, "", &SwitchOptions::oldFormatOnly, nullptr},
+    {'M', false, "", &SwitchOptions::plainNes2, nullptr},
     {'B', true, "   b   No back-ups will be made.", &SwitchOptions::noBackup, nullptr},
     {'Q', true, "   q   Automatically answer \"no\" to all questions.", &SwitchOptions::answerNo, nullptr},
     {'W', true, "   w   Wait for keypress before proceeding with next file when using wildcards.",

@@ -8,7 +8,7 @@
 
 namespace quarvo {
 
-enum class CommandKind { kCheck, kDuplicates, kEdit, kInfo, kJoin, kList, kSplit, kUnknown };
+enum class CommandKind { kCheck, kDuplicates, kEdit, kFix, kInfo, kJoin, kList, kSplit, kUndo, kUnknown };
 
 // Which part files a split writes, or a join applies.
 struct PartSelection {
@@ -25,13 +25,22 @@ struct SwitchOptions {
   CommandKind command = CommandKind::kCheck;
   // The commands that look images up in the game database.
   bool usesDatabase() const {
-    return command == CommandKind::kCheck || command == CommandKind::kInfo || command == CommandKind::kList;
+    return command == CommandKind::kCheck || command == CommandKind::kInfo || command == CommandKind::kList ||
+           command == CommandKind::kFix;
+  }
+  // The commands that print lines for scripts, one per image, and nothing
+  // else: no title, no pause between files.
+  bool printsLines() const {
+    return command == CommandKind::kList || command == CommandKind::kFix || command == CommandKind::kUndo;
   }
   bool skipEditQuestion = false;  // E
   bool cutWithoutAsking = false;  // A
   bool noBackup = false;          // B
   bool answerNo = false;          // Q
   bool waitForKey = false;        // W
+  bool dryRun = false;            // N: with -f, change nothing
+  bool oldFormatOnly = false;     // 1: with -f, old-format headers only
+  bool plainNes2 = false;         // M: with -f, NES 2.0 headers with bytes 14 and 15 zero
   PartSelection parts;
 };
 
@@ -43,8 +52,8 @@ struct CommandEntry {
   std::string_view usage;
 };
 
-// The subcommand letters, each with its usage line; `general` ones apply to
-// every command.
+// The subcommand letters, each with its usage line ("" for the letters that
+// the usage pages do not show); `general` ones apply to every command.
 struct SubcommandEntry {
   char letter;
   bool general;
