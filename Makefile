@@ -8,20 +8,27 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
+# Extra CMake settings, e.g. CMAKE_ARGS=-DQUARVO_WERROR=ON (CI).
+CMAKE_ARGS ?=
 
-.PHONY: all configure build program demo test test-sanitize fuzz bench install package readme clean
+.PHONY: all configure configure-program build program demo test test-sanitize fuzz bench install package readme clean
 
 all: build
 
+# With the tests, which need GoogleTest.
 configure:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVO_TESTS=ON $(CMAKE_ARGS) >/dev/null
+
+# The program alone builds with a compiler, CMake, zlib, OpenSSL and expat.
+configure-program:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
 
 # Everything: the program, its tools and the tests.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Only the program and the sample image generator, without the tests.
-program: configure
+program: configure-program
 	@cmake --build $(BUILD) -j $(JOBS) --target quarvo make_sample_image
 
 demo: program
@@ -33,17 +40,17 @@ test: build
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
 test-sanitize:
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQUARVO_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQUARVO_SANITIZE=ON -DQUARVO_TESTS=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # Honours PREFIX and DESTDIR: make install PREFIX=/usr DESTDIR=/tmp/stage
-install: build
+install: program
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 # A Debian package (binary in /usr/bin, manual page in section 1).
-package: build
+package: program
 	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(BUILD)/*.deb
 
 # The tour in README.md, made again from real runs.

@@ -1,7 +1,8 @@
-// Debian's copy of NstDatabase.xml, where it is installed (CI puts it there).
+// Debian's copy of NstDatabase.xml, where it is installed or where CI fetched it.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -54,15 +55,23 @@ Sha1Bytes sha1FromHex(const std::string& hex) {
   return out;
 }
 
-TEST(RealNstDatabase, EveryEntryOfDebiansFileLoads) {
-  if (!std::filesystem::exists(kSystemNstDatabase)) GTEST_SKIP() << kSystemNstDatabase << " is not installed";
+// The file to read: the one QUARVO_TEST_NSTDB names (CI fetches it into its
+// build folder), else Debian's installed copy.
+std::string realDatabasePath() {
+  const char* named = std::getenv("QUARVO_TEST_NSTDB");
+  return named != nullptr && *named != '\0' ? named : kSystemNstDatabase;
+}
 
-  const std::string text = withoutComments(readWhole(kSystemNstDatabase));
+TEST(RealNstDatabase, EveryEntryOfDebiansFileLoads) {
+  const std::string path = realDatabasePath();
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not there";
+
+  const std::string text = withoutComments(readWhole(path));
   const std::size_t cartridges = countStartTags(text, "cartridge");
   const std::size_t arcade = countStartTags(text, "arcade");
   ASSERT_GT(cartridges, 2000u);
 
-  const DatabaseLoad load = loadNstDatabase(kSystemNstDatabase);
+  const DatabaseLoad load = loadNstDatabase(path);
   ASSERT_TRUE(load.loaded()) << load.error;
   EXPECT_EQ(load.skipped, 0u) << load.skippedNote;
   EXPECT_EQ(load.database->size(), cartridges + arcade);

@@ -14,5 +14,10 @@ output=$("$stage/usr/bin/quarvo" </dev/null) || status=$?
 for line in "Quarvo v3.b   iNES ROM-imagetool" "Subcommands can be combined, so something like -shfw is valid."; do
   grep -qF -- "$line" <<<"$output" || { echo "missing: $line"; echo "$output"; exit 1; }
 done
-man -l "$stage/usr/share/man/man1/quarvo.1" 2>/dev/null | grep -q "check, repair, split and join iNES ROM images"
+manual=$(man -l "$stage/usr/share/man/man1/quarvo.1" 2>/dev/null)
+grep -q "check, repair, split and join iNES ROM images" <<<"$manual"
+# One version number: the program's and the manual's are the build's.
+version=$("$stage/usr/bin/quarvo" --version)
+[[ "$version" =~ ^quarvo\ ([0-9]+\.[0-9]+\.[0-9]+)$ ]] || { echo "unexpected --version: $version"; exit 1; }
+grep -qF "Quarvo ${BASH_REMATCH[1]}" <<<"$manual" || { echo "the manual does not carry version ${BASH_REMATCH[1]}"; exit 1; }
 echo "installed program ok"
