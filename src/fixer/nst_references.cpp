@@ -15,18 +15,51 @@ bool hasSignature(const HeaderBytes& bytes) {
   return std::equal(kInesSignature.begin(), kInesSignature.end(), bytes.begin());
 }
 
-// The sums of a whole file, read in blocks.
-Checksum wholeFileSums(File& file, ChecksumAccumulator::Sums sums) {
+// The sums of `count` bytes of a file from `from` on, read in blocks, with
+// a snapshot of them after each of the first counts of `marks` (ascending).
+Checksum stretchSums(File& file, std::uint64_t from, std::uint64_t count, ChecksumAccumulator::Sums sums,
+                     const std::vector<std::uint64_t>& marks = {}, std::vector<Checksum>* snapshots = nullptr) {
   ChecksumAccumulator accumulator(sums);
   std::vector<std::uint8_t> block(kBlockSize);
-  const std::uint64_t length = file.length();
-  for (std::uint64_t offset = 0; offset < length;) {
-    const std::size_t got = file.readAt(offset, block.data(), block.size());
+  std::size_t mark = 0;
+  for (std::uint64_t done = 0; done < count;) {
+    std::uint64_t want = std::min<std::uint64_t>(block.size(), count - done);
+    if (mark < marks.size()) want = std::min(want, marks[mark] - done);
+    const std::size_t got = file.readAt(from + done, block.data(), static_cast<std::size_t>(want));
     if (got == 0) throw FsError(FsErrorClass::kOther, "the file became shorter while it was read");
     accumulator.add(block.data(), got);
-    offset += got;
+    done += got;
+    if (mark < marks.size() && done == marks[mark]) {
+      snapshots->push_back(accumulator.snapshot());
+      ++mark;
+    }
   }
   return accumulator.finish();
+}
+
+Checksum wholeFileSums(File& file, ChecksumAccumulator::Sums sums) { return stretchSums(file, 0, file.length(), sums); }
+
+// An overdump: the data after the header (and trainer) holds the game and
+// then the game again, as a dump that read on past the end of the ROM has
+// it. Its first half, or first quarter, is the game: the record of that.
+std::optional<GameRecord> overdumpRecord(File& file, std::uint64_t from, const GameDatabase& database) {
+  const std::uint64_t length = file.length();
+  if (length <= from) return std::nullopt;
+  const std::uint64_t data = length - from;
+  std::vector<std::uint64_t> marks;
+  for (std::uint64_t part : {data / 4, data / 2}) {
+    if (part > 0 && part % kChecksumCutBytes == 0 && (data % part) == 0) marks.push_back(part);
+  }
+  if (marks.empty()) return std::nullopt;
+  std::vector<Checksum> snapshots;
+  stretchSums(file, from, marks.back(), ChecksumAccumulator::Sums::kCrc32Only, marks, &snapshots);
+  for (std::size_t i = 0; i < snapshots.size(); ++i) {
+    if (!database.knowsCrc32(snapshots[i].crc32)) continue;
+    const Checksum sums = stretchSums(file, from, marks[i], ChecksumAccumulator::Sums::kCrc32AndSha1);
+    const auto record = database.lookup(sums.crc32, sums.sha1);
+    if (record && record->prgBytes + record->chrBytes == marks[i]) return record;
+  }
+  return std::nullopt;
 }
 
 // The old-format header an image without one gets from the facts: its
@@ -63,9 +96,10 @@ ImageReference NstReferences::lookUp(RomImage& image) const {
   const HeaderBytes bytes = image.headerBytes();
   if (!hasSignature(bytes)) return headerlessReference(image, database_);
   const InesHeader header = image.readHeader();
-  const auto record = identifyRom(image, header, &database_, Need::kRecord).record;
-  if (!record) return {};
   const HeaderFormat& format = header.formatOrDefault();
+  auto record = identifyRom(image, header, &database_, Need::kRecord).record;
+  if (!record) record = overdumpRecord(image.file(), format.layout(header).prgBase(), database_);
+  if (!record) return {};
   // No database leaves junk in a header: the facts go into a clean one.
   const InesHeader clean = format.decode(format.withoutJunk(bytes));
   const InesHeader fixed = withDatabaseFields(clean, *record);

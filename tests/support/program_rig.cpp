@@ -35,6 +35,8 @@ void ProgramRig::useFileSystem(FileSystem& fs) {
 int ProgramRig::runProgram(const std::vector<std::string>& arguments) {
   Session session(console, *active_, recording_);
   if (databasePath) session.loadDatabase = [path = *databasePath] { return loadNstDatabase(path); };
+  if (fixLogPath) session.fixLogPath = *fixLogPath;
+  session.progress = progress;
   return quarvo::runProgram(session, arguments);
 }
 

@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/display.h"
+#include "console/progress_line.h"
 #include "console/script_keyboard.h"
 #include "console/virtual_clock.h"
 #include "host/builtin_interpreter.h"
@@ -87,6 +88,11 @@ class ProgramRig {
   // The game database the program reads (an NstDatabase.xml at a host
   // path); without one the run has none.
   std::optional<std::string> databasePath;
+  // The fix's log (a program path), when not the one in the current directory.
+  std::optional<std::string> fixLogPath;
+  // Where the progress line of a long run goes (none: nowhere); it must
+  // outlive the runs.
+  ProgressLine* progress = nullptr;
 
   // 1-based, as on the screen.
   std::string row(int oneBasedRow) const { return console.screen().rowUtf8(oneBasedRow - 1); }

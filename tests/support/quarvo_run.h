@@ -74,6 +74,10 @@ class QuarvoRun {
   // The game database the run reads (an NstDatabase.xml at a host path);
   // without one the run has none.
   void useDatabase(std::string path) { rig_.databasePath = std::move(path); }
+  // The fix's log (a program path) instead of quarvo-fix.log in the current directory.
+  void useFixLog(std::string path) { rig_.fixLogPath = std::move(path); }
+  // The progress line of a long run goes here; `line` must outlive the run.
+  void showProgressOn(ProgressLine& line) { rig_.progress = &line; }
 
   // Runs the program with these arguments; returns the exit status.
   int run(const std::vector<std::string>& arguments);
@@ -88,6 +92,9 @@ class QuarvoRun {
   // Everything printed over the whole run, as a transcript (rows that
   // scrolled off or were cleared away included), one line per row.
   const std::string& transcript() const { return transcript_; }
+  // What standard output would have received in a pipe (the program's
+  // transcript form): a line longer than a row stays one line.
+  const std::string& pipedOutput() const { return piped_; }
   const std::vector<std::string>& commands() const { return rig_.commands(); }
   // The screen each time the program was about to wait for a key or to look
   // for one, in order (what the user saw at that moment).
@@ -99,6 +106,7 @@ class QuarvoRun {
   QuarvoRun(ProgramRig::Files files, Options options);
 
   std::string transcript_;
+  std::string piped_;
   std::vector<ScreenModel> keyWaitScreens_;
   std::unique_ptr<Display> recorder_;
   ProgramRig rig_;

@@ -1,0 +1,271 @@
+// The fix (-f), its dry run (-f:n), its log and its undo (-u) through the
+// whole program, on a set of about fifty images of every kind a collector
+// brings, against a game database in NstDatabase's form.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "fixer/fix_fixtures.h"
+
+namespace quarvo::testing {
+namespace {
+
+struct Ran {
+  int status = -1;
+  std::vector<std::string> lines;  // what it printed, in order
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// A run in the directory with its db.xml, on the date the clock is set to.
+Ran runIn(const TempDir& dir, const std::vector<std::string>& arguments, bool withDatabase = true) {
+  QuarvoRun run(dir.path());
+  if (withDatabase) run.useDatabase((dir / "db.xml").string());
+  run.clock().setDate(2024, 5, 4);
+  run.clock().set(13 * 3600 + 22 * 60 + 10);
+  const int status = run.run(arguments);
+  return {status, linesOf(run.pipedOutput())};
+}
+
+// Every file of the directory with its bytes.
+std::map<std::string, Bytes> filesOf(const TempDir& dir) {
+  std::map<std::string, Bytes> files;
+  for (const std::string& name : dir.names()) files[name] = dir.read(name);
+  return files;
+}
+
+std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(FixCommand, ADryRunPrintsEveryImagesLineAndChangesNothing) {
+  TempDir dir;
+  const FixtureSet set = collectorsSet();
+  ASSERT_GE(set.images.size(), 50u);
+  set.writeTo(dir);
+  const auto before = filesOf(dir);
+  const Ran ran = runIn(dir, {"-f:n", "*.nes"});
+  EXPECT_EQ(1, ran.status) << "some images are unknown";
+  EXPECT_EQ(set.sortedLines(), sorted(ran.lines));
+  EXPECT_EQ(before, filesOf(dir)) << "not a byte changed, no backup, no log";
+}
+
+TEST(FixCommand, FixesTheSetAsTheDatabaseSaysAndPrintsWhatTheDryRunPrinted) {
+  TempDir dir;
+  const FixtureSet set = collectorsSet();
+  set.writeTo(dir);
+  const Ran dry = runIn(dir, {"-f:n", "*.nes"});
+  const Ran fixed = runIn(dir, {"-f", "*.nes"});
+  EXPECT_EQ(1, fixed.status);
+  EXPECT_EQ(dry.lines, fixed.lines) << "the same lines in the same order";
+  std::vector<std::string> expectedNames = {"db.xml", "quarvo-fix.log"};
+  std::vector<std::string> fixedLines;
+  for (const SetImage& image : set.images) {
+    SCOPED_TRACE(image.name);
+    EXPECT_EQ(image.after, dir.read(image.name));
+    expectedNames.push_back(image.name);
+    if (image.backup) {
+      EXPECT_EQ(image.before, dir.read(image.backupName())) << "the old file is the backup";
+      expectedNames.push_back(image.backupName());
+    }
+    if (image.line.starts_with("fixed ")) fixedLines.push_back("2024-05-04 13:22:10 " + image.line);
+  }
+  EXPECT_EQ(sorted(expectedNames), dir.names()) << "no working file is left";
+  EXPECT_EQ(sorted(fixedLines), sorted(linesOf(textOf(dir.read("quarvo-fix.log")))))
+      << "one line in the log for every fixed image";
+
+  const Ran again = runIn(dir, {"-f", "*.nes"});
+  for (const std::string& line : again.lines) {
+    EXPECT_TRUE(line.starts_with("ok ") || line.starts_with("unknown ")) << line;
+  }
+  EXPECT_EQ(sorted(fixedLines), sorted(linesOf(textOf(dir.read("quarvo-fix.log"))))) << "nothing more to log";
+}
+
+TEST(FixCommand, WithoutBackupsTheFilesWrittenAnewLeaveNone) {
+  TempDir dir;
+  const FixtureSet set = collectorsSet();
+  set.writeTo(dir);
+  const Ran ran = runIn(dir, {"-f:b", "*.nes"});
+  for (const SetImage& image : set.images) {
+    SCOPED_TRACE(image.name);
+    EXPECT_EQ(image.after, dir.read(image.name));
+    EXPECT_FALSE(dir.exists(image.backupName()));
+    const std::string expected = image.backup ? image.line + ", no backup" : image.line;
+    EXPECT_EQ(1, std::count(ran.lines.begin(), ran.lines.end(), expected)) << expected;
+  }
+}
+
+TEST(FixCommand, ExitStatusZeroWhenEveryImageEndsOkOrFixedAndTwoWithoutADatabase) {
+  TempDir dir;
+  const Game game{.seed = 3, .mapper = 4, .vertical = true};
+  dir.writeText("db.xml", nstDatabase(nstEntry(game)));
+  dir.write("a.nes", rightImage(game).flipBits(6, 0x01).build());
+  dir.write("b.nes", rightImage(game).build());
+  const Ran fixed = runIn(dir, {"-f", "*.nes"});
+  EXPECT_EQ(0, fixed.status);
+  EXPECT_EQ(2u, fixed.lines.size());
+
+  const Bytes wrong = rightImage(game).mapper(5).build();
+  dir.write("a.nes", wrong);
+  const Ran none = runIn(dir, {"-f", "*.nes"}, false);
+  EXPECT_EQ(2, none.status);
+  EXPECT_EQ(std::vector<std::string>{"No game database could be read, so nothing can be fixed."}, none.lines);
+  EXPECT_EQ(wrong, dir.read("a.nes"));
+
+  dir.writeText("db.xml", "<database><game></database>");
+  const Ran broken = runIn(dir, {"-f", "a"});
+  EXPECT_EQ(2, broken.status);
+  ASSERT_EQ(2u, broken.lines.size());
+  EXPECT_TRUE(broken.lines[0].find("db.xml") != std::string::npos) << "the database is named: " << broken.lines[0];
+  EXPECT_EQ(wrong, dir.read("a.nes"));
+}
+
+TEST(FixCommand, OneImageByItsNameAndThoseThatCannotBeFixed) {
+  TempDir dir;
+  const Game game{.seed = 3, .mapper = 4, .vertical = true};
+  dir.writeText("db.xml", nstDatabase(nstEntry(game)));
+  const Bytes right = rightImage(game).build();
+  const Bytes footer = concat({right, Bytes{1, 2, 3}});
+  const Bytes wrong = rightImage(game).mapper(1).build();
+  dir.write("Game One.nes", wrong);
+  dir.write("save.bak", footer);
+  dir.write("~quarvo.$$$", footer);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"-f", "game one"}, fixedLine("Game One.nes", wrong, right)},
+      {{"-f", "missing"}, "failed MISSING.NES: not found"},
+      {{"-f", "save.bak"}, "failed save.bak: SAVE.BAK would be its own backup, so it was not rewritten."},
+      {{"-f", "~quarvo.$$$"}, "failed ~quarvo.$$$: ~QUARVO.$$$ is a name the rewrite itself uses, so it was not rewritten."},
+      // (A rebuild replaces a working file that a run cut short left behind.)
+      {{"-f:b", "save.bak"}, fixedLine("save.bak", footer, right, ", cut 3 bytes, no backup")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    const Ran ran = runIn(dir, c.arguments);
+    EXPECT_EQ(std::vector<std::string>{c.line}, ran.lines);
+    EXPECT_EQ(c.line.starts_with("fixed") ? 0 : 1, ran.status);
+  }
+}
+
+TEST(FixLog, EachLineHasTheDateThePathAndBothHeadersAndRunsAppend) {
+  TempDir dir;
+  const Game game{.seed = 3, .mapper = 4, .vertical = true};
+  dir.writeText("db.xml", nstDatabase(nstEntry(game)));
+  std::filesystem::create_directory(dir / "logs");
+  const Bytes right = rightImage(game).build();
+  const Bytes wrong = rightImage(game).flipBits(6, 0x01).build();
+  std::filesystem::create_directory(dir / "Roms");
+  dir.write("Roms/Mirror, The Game.nes", wrong);
+  const auto fix = [&](int hour) {
+    QuarvoRun run(dir.path());
+    run.useDatabase((dir / "db.xml").string());
+    run.useFixLog("logs\\fixes.txt");
+    run.clock().setDate(2023, 12, 31);
+    run.clock().set(hour * 3600 + 5 * 60 + 9);
+    return run.run({"-f", "roms/*.nes"});
+  };
+  EXPECT_EQ(0, fix(23));
+  dir.write("Roms/Mirror, The Game.nes", wrong);
+  EXPECT_EQ(0, fix(9));
+  const std::string entry = " fixed ROMS/Mirror, The Game.nes: " + hexOf(wrong) + " -> " + hexOf(right);
+  EXPECT_EQ("2023-12-31 23:05:09" + entry + "\n2023-12-31 09:05:09" + entry + "\n",
+            textOf(dir.read("logs/fixes.txt")));
+  EXPECT_FALSE(dir.exists("quarvo-fix.log"));
+}
+
+TEST(FixUndo, PutsTheWholeSetBackByteForByteBackupsIncluded) {
+  TempDir dir;
+  const FixtureSet set = collectorsSet();
+  set.writeTo(dir);
+  const auto before = filesOf(dir);
+  ASSERT_EQ(1, runIn(dir, {"-f", "*.nes"}).status);
+  const Ran undone = runIn(dir, {"-u"});
+  EXPECT_EQ(0, undone.status);
+  auto after = filesOf(dir);
+  after.erase("quarvo-fix.log");
+  EXPECT_EQ(before, after) << "every image as it was, no backup left over";
+  std::vector<std::string> expected;
+  for (const SetImage& image : set.images) {
+    if (!image.line.starts_with("fixed ")) continue;
+    expected.push_back("restored " + image.name + (image.backup ? ": from " + image.backupName() : ""));
+  }
+  EXPECT_EQ(sorted(expected), sorted(undone.lines));
+
+  const Ran twice = runIn(dir, {"-u", "quarvo-fix.log"});
+  for (const std::string& line : twice.lines) {
+    const bool rebuilt = line.find("footer-") != std::string::npos || line.find("overdump-") != std::string::npos;
+    if (!rebuilt) {
+      EXPECT_TRUE(line.ends_with(": already as before")) << line;
+    }
+  }
+  after = filesOf(dir);
+  after.erase("quarvo-fix.log");
+  EXPECT_EQ(before, after) << "a second undo changes nothing";
+}
+
+TEST(FixUndo, SaysWhichItSkippedAndWhy) {
+  const Game game{.seed = 3, .mapper = 4, .vertical = true};
+  const Bytes right = rightImage(game).build();
+  const Bytes wrong = rightImage(game).flipBits(6, 0x01).build();
+  const Bytes footer = concat({wrong, Bytes{1, 2, 3}});
+  const struct {
+    const char* what;
+    Bytes image;
+    std::string fix;
+    std::function<void(const TempDir&)> meanwhile;
+    std::string line;
+    int status;
+  } cases[] = {
+      {"the header changed since", wrong, "-f", [&](const TempDir& d) { d.write("game.nes", rightImage(game).mapper(9).build()); },
+       "skipped game.nes: changed since", 1},
+      {"the image is gone", wrong, "-f", [](const TempDir& d) { std::filesystem::remove(d / "game.nes"); },
+       "skipped game.nes: gone", 1},
+      {"put back by hand", wrong, "-f", [&](const TempDir& d) { d.write("game.nes", wrong); },
+       "ok game.nes: already as before", 0},
+      {"the backup is gone", footer, "-f", [](const TempDir& d) { std::filesystem::remove(d / "GAME.BAK"); },
+       "skipped game.nes: the backup GAME.BAK is gone", 1},
+      {"the backup changed", footer, "-f", [&](const TempDir& d) { d.write("GAME.BAK", concat({wrong, Bytes{9}})); },
+       "skipped game.nes: the backup GAME.BAK changed since", 1},
+      {"no backup was made", footer, "-f:b", [](const TempDir&) {}, "skipped game.nes: no backup was made", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.writeText("db.xml", nstDatabase(nstEntry(game)));
+    dir.write("game.nes", c.image);
+    ASSERT_EQ(0, runIn(dir, {c.fix, "game"}).status);
+    c.meanwhile(dir);
+    const auto before = filesOf(dir);
+    const Ran undone = runIn(dir, {"-u"});
+    EXPECT_EQ(std::vector<std::string>{c.line}, undone.lines);
+    EXPECT_EQ(c.status, undone.status);
+    EXPECT_EQ(before, filesOf(dir)) << "what it skips it leaves alone";
+  }
+  {
+    TempDir dir;
+    const Ran missing = runIn(dir, {"-u"});
+    EXPECT_EQ(2, missing.status);
+    ASSERT_EQ(1u, missing.lines.size());
+    EXPECT_TRUE(missing.lines[0].starts_with("failed quarvo-fix.log: the log cannot be read")) << missing.lines[0];
+    dir.writeText("other.log", "a line of something else\n\n# a comment\n");
+    const Ran other = runIn(dir, {"-u", "other.log"});
+    EXPECT_EQ(std::vector<std::string>{"skipped line 1 of the log: no fix line"}, other.lines);
+    EXPECT_EQ(1, other.status);
+  }
+}
+
+}  // namespace
+}  // namespace quarvo::testing
