@@ -105,11 +105,9 @@ ImageReference NstReferences::lookUp(RomImage& image) const {
   const InesHeader fixed = withDatabaseFields(clean, *record);
   const ImageLayout layout = format.layout(header);
   std::uint64_t dataBytes = (layout.trainer ? kTrainerSize : 0) + record->prgBytes + record->chrBytes;
-  // What the image's own NES 2.0 header counts as data (misc ROMs, say) is
-  // more than these facts know of: it stays.
-  if (&format != &inesFormat()) {
-    dataBytes = std::max(dataBytes, layout.footerStart(image.length()) - kHeaderSize);
-  }
+  // These facts know nothing of what a NES 2.0 image holds after its CHR
+  // data (misc ROMs, an INST-ROM): all of it stays.
+  if (&format != &inesFormat()) dataBytes = std::max(dataBytes, image.length() - kHeaderSize);
   return ImageReference{.known = true,
                         .source = "NstDatabase",
                         .header = format.encode(fixed),

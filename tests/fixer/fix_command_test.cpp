@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "fixer/fix_fixtures.h"
+#include "support/hooked_file_system.h"
+#include "support/unprivileged.h"
 
 namespace quarvo::testing {
 namespace {
@@ -157,6 +159,97 @@ TEST(FixCommand, OneImageByItsNameAndThoseThatCannotBeFixed) {
     const Ran ran = runIn(dir, c.arguments);
     EXPECT_EQ(std::vector<std::string>{c.line}, ran.lines);
     EXPECT_EQ(c.line.starts_with("fixed") ? 0 : 1, ran.status);
+  }
+}
+
+// Permission bits, as an unprivileged user: a file that cannot be read, and
+// a read-only one that needs a fix (one that needs none is ok).
+TEST(FixCommand, UnreadableAndReadOnlyFilesFailAndAreLeftAlone) {
+  TempDir dir;
+  const Game game{.seed = 3, .mapper = 4, .vertical = true};
+  const Game other{.seed = 4, .mapper = 1};
+  dir.writeText("db.xml", nstDatabase(nstEntry(game) + nstEntry(other)));
+  const Bytes right = rightImage(game).build();
+  const Bytes wrong = rightImage(game).flipBits(6, 0x01).build();
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::filesystem::perms perms;
+    std::string line;
+  } files[] = {
+      {"fixable.nes", wrong, std::filesystem::perms(0666), fixedLine("fixable.nes", wrong, right)},
+      {"readonly.nes", wrong, std::filesystem::perms(0444), "failed readonly.nes: read-only"},
+      {"readonly-ok.nes", rightImage(other).build(), std::filesystem::perms(0444), "ok readonly-ok.nes"},
+      {"secret.nes", wrong, std::filesystem::perms::none, "failed secret.nes: cannot be read (Permission denied)"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& f : files) {
+    dir.write(f.name, f.bytes);
+    std::filesystem::permissions(dir / f.name, f.perms);
+    expected.push_back(f.line);
+  }
+  for (const char* command : {"-f:n", "-f"}) {
+    SCOPED_TRACE(command);
+    Ran ran;
+    {
+      Unprivileged user(dir);
+      if (!user.available()) GTEST_SKIP() << "no unprivileged user to run as";
+      ran = runIn(dir, {command, "*.nes"});
+    }
+    EXPECT_EQ(1, ran.status);
+    EXPECT_EQ(sorted(expected), sorted(ran.lines));
+  }
+  std::filesystem::permissions(dir / "secret.nes", std::filesystem::perms(0644));
+  EXPECT_EQ(wrong, dir.read("secret.nes"));
+  EXPECT_EQ(wrong, dir.read("readonly.nes"));
+  EXPECT_EQ(right, dir.read("fixable.nes"));
+  EXPECT_EQ(1u, linesOf(textOf(dir.read("quarvo-fix.log"))).size()) << "only what was fixed is logged";
+}
+
+// The progress line of a run: images done of the total, the rate once half
+// a second has passed, the image at hand; at the end the whole count.
+TEST(FixCommand, TellsItsProgressWhereTheProgressLineGoes) {
+  struct Recorded final : ProgressLine {
+    void show(std::string_view text) override { shown.emplace_back(text); }
+    void finish() override { ++finished; }
+    std::vector<std::string> shown;
+    int finished = 0;
+  };
+  TempDir dir;
+  std::string entries;
+  for (int seed = 1; seed <= 3; ++seed) {
+    const Game game{.seed = seed, .mapper = 1};
+    entries += nstEntry(game);
+    dir.write(std::string(1, static_cast<char>('a' + seed - 1)) + ".nes", rightImage(game).build());
+  }
+  dir.writeText("db.xml", nstDatabase(entries));
+  std::filesystem::create_directory(dir / "sub");
+  dir.write("sub/d.nes", rightImage({.seed = 1, .mapper = 1}).build());
+  dir.write("sub2/e.nes", rightImage({.seed = 2, .mapper = 1}).build());
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"-f", "*.nes"},
+       {"0 of 3 images: a.nes", "1 of 3 images: b.nes", "2 of 3 images, 3 per second: c.nes",
+        "3 of 3 images, 3 per second"}},
+      {{"-f", "*/*.nes"}, {"0 of 1+ images: sub/d.nes", "1 of 2 images: sub2/e.nes", "2 of 2 images, 3 per second"}},
+      {{"-l", "*.nes"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    Recorded line;
+    QuarvoRun run(dir.path());
+    run.useDatabase((dir / "db.xml").string());
+    run.showProgressOn(line);
+    // Each image takes 0.3 seconds to open.
+    HookedFileSystem slow(run.hostFileSystem(), [&](const FsCall& call) {
+      if (call.when == FsCall::When::kAfter && call.operation == "open") run.clock().advance(0.3);
+    });
+    run.useFileSystem(slow);
+    run.run(c.arguments);
+    EXPECT_EQ(c.shown, line.shown);
+    EXPECT_EQ(c.shown.empty() ? 0 : 1, line.finished);
   }
 }
 

@@ -46,17 +46,30 @@ inline ImageBuilder rightImage(const Game& game) {
   return builder;
 }
 
-// The game's entry in NstDatabase.xml.
-inline std::string nstEntry(const Game& game, int mapper = -1) {
-  const Bytes data = gameData(game);
-  const std::string chr =
-      game.chrPages ? "<chr size=\"" + std::to_string(game.chrPages * 8) + "k\"/>" : std::string();
+// An entry of NstDatabase.xml for the PRG and CHR bytes `data`.
+struct NstFacts {
+  int prgKib = 32;
+  int chrKib = 8;
+  int mapper = 0;
+  bool vertical = false;
+  bool battery = false;
+};
+inline std::string nstEntryFor(const Bytes& data, const NstFacts& facts) {
+  const std::string chr = facts.chrKib ? "<chr size=\"" + std::to_string(facts.chrKib) + "k\"/>" : std::string();
   return "<game><cartridge system=\"NES-NTSC\" dump=\"ok\" crc=\"" + referenceCrc32Hex(data.data(), data.size()) +
          "\" sha1=\"" + referenceSha1Hex(data.data(), data.size()) + "\"><board type=\"NES-TEST\" mapper=\"" +
-         std::to_string(mapper < 0 ? game.mapper : mapper) + "\"><prg size=\"" +
-         std::to_string(game.prgPages * 16) + "k\"/>" + chr +
-         (game.battery ? "<wram size=\"8k\" battery=\"1\"/>" : "") +
-         (game.vertical ? "<pad h=\"1\" v=\"0\"/>" : "<pad h=\"0\" v=\"1\"/>") + "</board></cartridge></game>\n";
+         std::to_string(facts.mapper) + "\"><prg size=\"" + std::to_string(facts.prgKib) + "k\"/>" + chr +
+         (facts.battery ? "<wram size=\"8k\" battery=\"1\"/>" : "") +
+         (facts.vertical ? "<pad h=\"1\" v=\"0\"/>" : "<pad h=\"0\" v=\"1\"/>") + "</board></cartridge></game>\n";
+}
+
+// The game's entry in NstDatabase.xml.
+inline std::string nstEntry(const Game& game) {
+  return nstEntryFor(gameData(game), {.prgKib = game.prgPages * 16,
+                                      .chrKib = game.chrPages * 8,
+                                      .mapper = game.mapper,
+                                      .vertical = game.vertical,
+                                      .battery = game.battery});
 }
 
 inline std::string nstDatabase(const std::string& entries) {
