@@ -1,9 +1,11 @@
 // The header codecs. The input is 16 header bytes, then (optionally) 8 bytes
-// of a file length, then a field to change and its new value. Both formats:
-// any 16 bytes decode into fields in range, and encoding the fields back
-// gives the same bytes. NES 2.0 too: the layout's sums never wrap, a size
-// kept keeps its field, a field changed changes nothing else, and a header
-// is NES 2.0 exactly when it carries the mark and its sizes fit the length.
+// of a file length, then a field to change and its new value. Every format:
+// any 16 bytes decode into fields that are not negative, encoding the fields
+// back gives the same bytes, and the header's format is the first one that
+// recognises it, the last taking every header. The old format's fields are
+// in range; NES 2.0 too, and: the layout's sums never wrap, a size kept
+// keeps its field, a field changed changes nothing else, and a header is
+// NES 2.0 exactly when it carries the mark and its sizes fit the length.
 
 #include <array>
 #include <cstdlib>
@@ -26,7 +28,7 @@ void checkOldFormat(const HeaderBytes& bytes) {
   const InesHeader h = format.decode(bytes);
   require(inRange(h.prgPages, 255) && inRange(h.chrPages, 255) && inRange(h.mapper, 255) &&
           inRange(h.mirroring, 1) && inRange(h.battery, 1) && inRange(h.trainer, 1) && inRange(h.fourScreen, 1) &&
-          inRange(h.vsUnisystem, 1));
+          inRange(h.hardwareType, 1));
   require(format.encode(h) == bytes);  // decoding loses nothing of bytes 4-15
   const InesHeader back = format.decode(format.encode(h));
   require(back.mapper == h.mapper && back.reservedBytes == h.reservedBytes);
@@ -35,11 +37,11 @@ void checkOldFormat(const HeaderBytes& bytes) {
 }
 
 // Every field of a NES 2.0 header, to compare two decodings.
-std::array<int, 19> fieldsOf(const InesHeader& h) {
+std::array<int, 18> fieldsOf(const InesHeader& h) {
   return {h.prgPages,      h.chrPages,      h.mirroring,   h.battery,     h.trainer,
           h.fourScreen,    h.mapper,        h.submapper,   h.hardwareType, h.prgRamShift,
           h.prgNvramShift, h.chrRamShift,   h.chrNvramShift, h.timing,    h.vsPpu,
-          h.vsHardware,    h.miscRoms,      h.expansionDevice, h.vsUnisystem};
+          h.vsHardware,    h.miscRoms,      h.expansionDevice};
 }
 
 void checkNes2(const HeaderBytes& bytes, std::uint64_t length, const std::uint8_t* extra, std::size_t extraSize) {
@@ -90,21 +92,30 @@ void checkNes2(const HeaderBytes& bytes, std::uint64_t length, const std::uint8_
     if (field.id == FieldId::kVsPpu && h.hardwareType >= 3) changed.vsPpu = h.vsPpu;
     const InesHeader back = format.decode(format.encode(changed));
     require(back.*field.value == changed.*field.value);
-    std::array<int, 19> expected = fieldsOf(changed);
-    std::array<int, 19> got = fieldsOf(back);
-    // The console type decides what byte 13's low nibble and the VS flag are.
-    if (field.id == FieldId::kConsoleType) {
-      expected[14] = got[14];
-      expected[18] = got[18];
-    }
+    std::array<int, 18> expected = fieldsOf(changed);
+    std::array<int, 18> got = fieldsOf(back);
+    // The console type decides what byte 13's low nibble is.
+    if (field.id == FieldId::kConsoleType) expected[14] = got[14];
     require(expected == got);
   }
 
   // NES 2.0 exactly for the mark and sizes that fit.
   const bool marked = (bytes[7] & 0x0C) == 0x08;
-  const bool nes2 = &formatOf(bytes, length) == &nes2Format();
-  require(nes2 == (marked && layout.chrEnd() <= length));
-  require(decodeHeader(bytes, length).format == (nes2 ? &nes2Format() : &inesFormat()));
+  require(format.recognises(bytes, length) == (marked && layout.chrEnd() <= length));
+}
+
+// Every format in the table: its decoding loses nothing, and the header's
+// format is the first that recognises it.
+void checkEveryFormat(const HeaderBytes& bytes, std::uint64_t length) {
+  const HeaderFormat* first = nullptr;
+  for (const HeaderFormat* format : headerFormats()) {
+    const InesHeader h = format->decode(bytes);
+    require(h.format == format && format->encode(h) == bytes);
+    for (const HeaderField& field : format->fields()) require(h.*field.value >= 0);
+    if (!first && format->recognises(bytes, length)) first = format;
+  }
+  require(first != nullptr && headerFormats().back()->recognises(bytes, length));
+  require(&formatOf(bytes, length) == first && decodeHeader(bytes, length).format == first);
 }
 
 }  // namespace
@@ -116,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t length = 0;
   for (std::size_t i = 0; i < 8 && kHeaderSize + i < size; ++i) length |= std::uint64_t{data[kHeaderSize + i]} << (8 * i);
   const std::size_t used = kHeaderSize + 8;
+  checkEveryFormat(bytes, length);
   checkOldFormat(bytes);
   checkNes2(bytes, length, size > used ? data + used : nullptr, size > used ? size - used : 0);
   return 0;

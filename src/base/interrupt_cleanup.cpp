@@ -34,6 +34,12 @@ void removeDirectoryOnInterrupt(int slot, std::string_view hostPath) { arm(slot,
 
 void keepOnInterrupt(int slot) { slots[slot].armed = false; }
 
+InterruptRegistration::InterruptRegistration(int slot, std::string_view hostPath, Kind kind) : slot_(slot) {
+  arm(slot, hostPath, kind == Kind::kDirectory);
+}
+
+InterruptRegistration::~InterruptRegistration() { keepOnInterrupt(slot_); }
+
 void removeInterruptFiles() noexcept {
   for (Slot& s : slots) {
     if (!s.directory && s.armed.exchange(false)) ::unlink(s.path);

@@ -19,6 +19,23 @@ void removeOnInterrupt(int slot, std::string_view hostPath);
 void removeDirectoryOnInterrupt(int slot, std::string_view hostPath);
 // Empties a slot: the file stays.
 void keepOnInterrupt(int slot);
+// A host path in a slot for the object's lifetime: removeOnInterrupt (or
+// removeDirectoryOnInterrupt) when it is made, keepOnInterrupt when it goes,
+// whichever way that is.
+class InterruptRegistration {
+ public:
+  enum class Kind { kFile, kDirectory };
+  // REQUIRES: 0 <= slot < kInterruptCleanupSlots, and no other registration
+  // of the slot alive.
+  InterruptRegistration(int slot, std::string_view hostPath, Kind kind);
+  ~InterruptRegistration();
+  InterruptRegistration(const InterruptRegistration&) = delete;
+  InterruptRegistration& operator=(const InterruptRegistration&) = delete;
+
+ private:
+  int slot_;
+};
+
 // Deletes every registered file, then every registered directory (which the
 // files may have been in). Async-signal-safe: only unlink() and rmdir().
 void removeInterruptFiles() noexcept;

@@ -19,9 +19,9 @@ char mirroringLetter(const InesHeader& h) {
   return h.mirroring ? 'V' : 'H';
 }
 
-// NES 2.0 adds the submapper: "4.1".
+// With the submapper where the format has one: "4.1".
 std::string mapperText(const InesHeader& h) {
-  if (&h.formatOrDefault() == &inesFormat()) return std::to_string(h.mapper);
+  if (!findField(h.formatOrDefault(), FieldId::kSubmapper)) return std::to_string(h.mapper);
   return std::to_string(h.mapper) + "." + std::to_string(h.submapper);
 }
 

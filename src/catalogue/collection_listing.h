@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "gamedb/game_database.h"
-#include "repair/rom_identity.h"
+#include "identity/rom_identity.h"
 #include "ui/command_context.h"
 
 namespace quarvo {

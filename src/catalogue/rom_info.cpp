@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/number_text.h"
-#include "repair/rom_identity.h"
+#include "identity/rom_identity.h"
 #include "ui/header_display.h"
 
 namespace quarvo {

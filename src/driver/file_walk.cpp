@@ -9,24 +9,24 @@
 namespace quarvo {
 namespace {
 
-// One of the two listings: its name, the slot of the interrupt table that
-// deletes it when a signal ends the program (Ctrl-C at the prompt between
-// files), and where the walk keeps its reader and its path.
+// One of the two listings: its kind of working file, and where the walk
+// keeps its reader, its path and the guard that has a signal ending the
+// program (Ctrl-C at the prompt between files) delete it.
 struct Listing {
-  const char* name;
-  int interruptSlot;
+  WorkingFile kind;
   std::unique_ptr<ListingReader> WalkState::*reader;
   std::string WalkState::*path;
+  std::optional<WorkingFileGuard> WalkState::*guard;
 };
 
-constexpr Listing kDirectoryListing{kDirectoryListingName, interrupt_slot::kDirectoryListing,
-                                    &WalkState::directoryListing, &WalkState::directoryListingPath};
-constexpr Listing kFileListing{kFileListingName, interrupt_slot::kFileListing, &WalkState::fileListing,
-                               &WalkState::fileListingPath};
+constexpr Listing kDirectoryListing{WorkingFile::kDirectoryListing, &WalkState::directoryListing,
+                                    &WalkState::directoryListingPath, &WalkState::directoryListingGuard};
+constexpr Listing kFileListing{WorkingFile::kFileListing, &WalkState::fileListing, &WalkState::fileListingPath,
+                               &WalkState::fileListingGuard};
 
 // Deletes a listing whatever state it is in; the file may not be there at all.
 void removeListing(Session& session, const Listing& listing) {
-  session.fs.keepOnInterrupt(listing.interruptSlot);
+  (session.walk.*listing.guard).reset();
   try {
     const std::string& path = session.walk.*listing.path;
     if (session.fs.stat(path).kind != FileInfo::Kind::kMissing) session.fs.remove(path);
@@ -44,10 +44,10 @@ using ListingCommand = std::function<Command(const std::string& output)>;
 // is left behind.
 std::unique_ptr<ListingReader> runListing(Session& session, const ListingCommand& command, const Listing& listing,
                                           int& count) {
-  const std::string path = session.walk.listingDirectory + listing.name;
+  const std::string path = workingFilePath(listing.kind, session.walk.listingDirectory);
   session.walk.*listing.path = path;
   try {
-    session.fs.removeOnInterrupt(listing.interruptSlot, path);
+    (session.walk.*listing.guard).emplace(session.fs, listing.kind, session.walk.listingDirectory);
     session.interpreter.run(command(path));
     auto file = session.fs.openForReading(path);
     if (file->length() == 0) {
@@ -72,11 +72,13 @@ bool moveListingsToScratch(Session& session, const Listing& listing) {
   WalkState& walk = session.walk;
   if (!walk.listingDirectory.empty()) return false;
   try {
+    // The probe is a working file like the listing it stands for.
+    const WorkingFileGuard probeName(session.fs, listing.kind, "");
     std::unique_ptr<File> probe;
     try {
-      probe = session.fs.createExclusive(listing.name);
+      probe = session.fs.createExclusive(probeName.path());
     } catch (const FsError& error) {
-      const bool taken = session.fs.stat(listing.name).kind != FileInfo::Kind::kMissing;
+      const bool taken = session.fs.stat(probeName.path()).kind != FileInfo::Kind::kMissing;
       if (error.errorClass() != FsErrorClass::kAccess && !taken) return false;
       const auto scratch = session.fs.scratchDirectory();
       if (!scratch) return false;
@@ -87,7 +89,7 @@ bool moveListingsToScratch(Session& session, const Listing& listing) {
       probe->close();
     } catch (const FsError&) {
     }
-    session.fs.remove(listing.name);
+    session.fs.remove(probeName.path());
   } catch (const FsError&) {
     // The listing's own failure is the one to report.
   }
@@ -112,7 +114,7 @@ void dropListing(Session& session, const Listing& listing) {
   reader->close();
   reader.reset();
   session.fs.remove(session.walk.*listing.path);
-  session.fs.keepOnInterrupt(listing.interruptSlot);
+  (session.walk.*listing.guard).reset();
 }
 
 // Takes the next line of a listing. A listing that cannot be read is given up
@@ -134,20 +136,21 @@ std::string takeLine(Session& session, const Listing& listing, int& left) {
 
 // The directory part of the command line, without its trailing backslash,
 // as the parent to search and the last component that holds the wildcard:
-// "C:\ROMS\A?\" -> "C:\ROMS", "A?"; "\A?\" -> "\", "A?"; "A?\" -> "", "A?".
-DirectoryListingCommand directoryListingParts(const std::string& directoryPart) {
+// "C:\ROMS\A?\" -> "C:\ROMS", "A?"; "\A?\" -> "\", "A?"; "A?\" -> "", "A?";
+// the listing goes to `output`.
+DirectoryListingCommand directoryListingParts(const std::string& directoryPart, const std::string& output) {
   if (directoryPart.empty() || directoryPart.back() != '\\') {
     // A wildcard in the drive letter ("?:"): no directory has such a name.
-    return {"", directoryPart, kDirectoryListingName};
+    return {"", directoryPart, output};
   }
   const std::string directory = directoryPart.substr(0, directoryPart.size() - 1);
   const std::size_t slash = directory.find_last_of('\\');
   if (slash == std::string::npos) {
     const bool drive = directory.size() >= 2 && directory[1] == ':';
-    return {drive ? directory.substr(0, 2) : "", directory.substr(drive ? 2 : 0), kDirectoryListingName};
+    return {drive ? directory.substr(0, 2) : "", directory.substr(drive ? 2 : 0), output};
   }
   const bool rootOnly = slash == 0 || (slash == 2 && directory[1] == ':');
-  return {directory.substr(0, rootOnly ? slash + 1 : slash), directory.substr(slash + 1), kDirectoryListingName};
+  return {directory.substr(0, rootOnly ? slash + 1 : slash), directory.substr(slash + 1), output};
 }
 
 }  // namespace
@@ -160,9 +163,7 @@ Next walkFiles(Session& session) {
   if (hasWildcard(directoryPart)) {
     const std::string directory = directoryPart.substr(0, directoryPart.size() - 1);
     const ListingCommand command = [&](const std::string& output) {
-      DirectoryListingCommand parts = directoryListingParts(directoryPart);
-      parts.output = output;
-      return Command{"DIR " + directory + "/AD/ON/B/S>" + output, std::move(parts)};
+      return Command{"DIR " + directory + "/AD/ON/B/S>" + output, directoryListingParts(directoryPart, output)};
     };
     walk.directoryListing = makeListing(session, command, kDirectoryListing, walk.directoriesLeft);
     if (!walk.directoryListing) {

@@ -1,17 +1,15 @@
 #pragma once
 // The wildcard walk: the command interpreter lists the matching directories
-// ("~QUARVOD.$$$") and the matching names of each ("~QUARVOF.$$$") in the
-// current directory; the walk takes them one line at a time. A current
-// directory that takes no new file (a read-only share) has the listings made
-// in the file system's scratch directory instead, by the same commands.
+// (WorkingFile::kDirectoryListing) and the matching names of each
+// (WorkingFile::kFileListing) in the current directory; the walk takes them
+// one line at a time. A current directory that takes no new file (a
+// read-only share) has the listings made in the file system's scratch
+// directory instead, by the same commands.
 
 #include "driver/flow.h"
 #include "driver/session.h"
 
 namespace quarvo {
-
-inline constexpr char kDirectoryListingName[] = "~QUARVOD.$$$";
-inline constexpr char kFileListingName[] = "~QUARVOF.$$$";
 
 // Starts the walk after the path split. kComplete (outcome 76) when a
 // wildcard directory matches nothing; otherwise kDirectory.

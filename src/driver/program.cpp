@@ -8,7 +8,7 @@
 #include "driver/file_walk.h"
 #include "driver/path_split.h"
 #include "driver/walk_progress.h"
-#include "fixer/nst_references.h"
+#include "identity/nst_references.h"
 #include "fixer/undo.h"
 #include "ui/usage.h"
 

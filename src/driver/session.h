@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -16,6 +17,7 @@
 #include "gamedb/game_database.h"
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
+#include "host/working_files.h"
 #include "image/current_file.h"
 #include "ui/command_context.h"
 #include "ui/switch_options.h"
@@ -35,6 +37,9 @@ struct WalkState {
   // Where each listing was made, for its deletion.
   std::string directoryListingPath;
   std::string fileListingPath;
+  // Each listing in the interrupt table from before it is made until it is deleted.
+  std::optional<WorkingFileGuard> directoryListingGuard;
+  std::optional<WorkingFileGuard> fileListingGuard;
 };
 
 struct Session {

@@ -8,7 +8,7 @@
 
 #include "base/block_size.h"
 #include "base/number_text.h"
-#include "repair/rewriter.h"
+#include "ui/image_rewrite.h"
 #include "ui/markup.h"
 
 namespace quarvo {

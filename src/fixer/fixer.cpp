@@ -2,7 +2,7 @@
 
 #include "base/interrupt_cleanup.h"
 #include "base/text.h"
-#include "repair/rewriter.h"
+#include "rebuild/rewriter.h"
 
 namespace quarvo {
 namespace {

@@ -21,7 +21,7 @@
 
 #include "fixer/fix_log.h"
 #include "fixer/header_fix.h"
-#include "fixer/image_references.h"
+#include "identity/image_references.h"
 #include "ui/command_context.h"
 
 namespace quarvo {

@@ -8,7 +8,6 @@
 namespace quarvo {
 namespace {
 
-constexpr int kPlayChoice10 = 2;
 constexpr int kOldLargestPages = 255;
 constexpr int kOldLargestMapper = 255;
 
@@ -36,8 +35,10 @@ std::optional<HeaderBytes> inOldFormat(const InesHeader& header, std::vector<std
   if (header.mapper > kOldLargestMapper) cannot.push_back("mapper " + std::to_string(header.mapper));
   checkArea("PRG", layout.prgBytes, kPrgPageSize, cannot);
   checkArea("CHR", layout.chrBytes, kChrPageSize, cannot);
-  if (header.hardwareType == kPlayChoice10) cannot.push_back("PlayChoice-10");
-  if (header.hardwareType > kPlayChoice10) cannot.push_back("console type " + std::to_string(header.hardwareType));
+  if (header.hardwareType == console_type::kPlayChoice) cannot.push_back("PlayChoice-10");
+  if (header.hardwareType > console_type::kPlayChoice) {
+    cannot.push_back("console type " + std::to_string(header.hardwareType));
+  }
   if (header.miscRoms > 0) cannot.push_back("misc ROMs " + std::to_string(header.miscRoms));
   if (!cannot.empty()) return std::nullopt;
   HeaderBytes blank{};
@@ -49,7 +50,7 @@ std::optional<HeaderBytes> inOldFormat(const InesHeader& header, std::vector<std
   old.battery = header.battery;
   old.trainer = header.trainer;
   old.fourScreen = header.fourScreen;
-  old.vsUnisystem = header.vsUnisystem;
+  old.hardwareType = header.hardwareType;
   old.mapper = header.mapper;
   return inesFormat().encode(old);
 }

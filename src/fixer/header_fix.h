@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fixer/image_references.h"
+#include "identity/image_references.h"
 #include "image/ines_header.h"
 
 namespace quarvo {

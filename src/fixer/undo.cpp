@@ -9,7 +9,7 @@
 #include "fixer/fix_log.h"
 #include "fixer/fixer.h"
 #include "host/replacement_file.h"
-#include "repair/rewriter.h"
+#include "rebuild/rewriter.h"
 
 namespace quarvo {
 namespace {

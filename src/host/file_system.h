@@ -65,18 +65,6 @@ struct DirectoryEntry {
   bool isLink = false;       // a symbolic link (a walk does not descend through it)
 };
 
-// The slots of the files that a signal ending the program deletes, one for
-// each kind of working file that may be on the disk at the same time.
-namespace interrupt_slot {
-inline constexpr int kDirectoryListing = 0;  // a walk's ~QUARVOD.$$$
-inline constexpr int kFileListing = 1;       // a walk's ~QUARVOF.$$$
-inline constexpr int kCopy = 2;              // ~QUARV00.$$$: a part file or a copy being written
-inline constexpr int kRebuild = 3;           // ~QUARVO.$$$: an image being rebuilt
-inline constexpr int kBackupLink = 4;        // ~QUARVOB.$$$: the backup's second name
-inline constexpr int kMadeUpHeader = 5;      // ~QUARVO.$$$: a join's made-up header
-inline constexpr int kScratchDirectory = 7;  // the directory of scratchDirectory()
-}  // namespace interrupt_slot
-
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -113,8 +101,9 @@ class FileSystem {
   virtual bool link(const std::string& from, const std::string& to) = 0;
 
   // Asks that the named file be deleted if a signal ends the program while
-  // it exists (a slot of interrupt_slot), or no longer (keep). Nothing by
-  // default.
+  // it exists (in a slot of the interrupt table, one per kind of working
+  // file: see WorkingFileGuard, which alone calls these), or no longer
+  // (keep). Nothing by default.
   virtual void removeOnInterrupt(int /*slot*/, const std::string& /*path*/) {}
   virtual void keepOnInterrupt(int /*slot*/) {}
 

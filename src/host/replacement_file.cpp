@@ -1,24 +1,13 @@
 #include "host/replacement_file.h"
 
-#include <string_view>
-
-#include "base/interrupt_cleanup.h"
-#include "base/text.h"
-
 namespace quarvo {
 namespace {
 
-// One working name per directory, never the rewriter's or the join's. A file
-// of that name can only be left over from a run that was cut short (killed,
-// the power gone), so it is replaced; a fresh name each time would let such
-// leftovers, each as large as an image, pile up.
-constexpr char kTemporaryName[] = "~QUARV00.$$$";
-
-// True when the last component of `path` is the working name, in any case.
+// True when the last component of `path` is the copy's working name, in any case.
 bool isTemporaryName(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/:");
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return sameIgnoringCase(name, kTemporaryName);
+  return isWorkingFileName(name, WorkingFile::kCopy);
 }
 
 // The mode bits a replacement of `target` gets; refuses what must not be replaced.
@@ -44,42 +33,35 @@ std::string directoryOfPath(const std::string& path) {
   return "";
 }
 
-ReplacementFile::ReplacementFile(FileSystem& fs, std::string target)
-    : fs_(fs), target_(std::move(target)), interruptSlot_(interrupt_slot::kCopy) {
+ReplacementFile::ReplacementFile(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {
   const std::uint32_t permissions = replaceablePermissions(fs_, target_);
   // Replacing a leftover of that name would throw such a target away.
   if (isTemporaryName(target_)) throw FsError(FsErrorClass::kBadFileName, "the copy's own working name: " + target_);
-  working_ = directoryOfPath(target_) + kTemporaryName;
-  createWorkingFile(permissions);
+  // One working name per directory, never the rewriter's or the join's. A
+  // file of that name can only be left over from a run that was cut short
+  // (killed, the power gone), so it is replaced; a fresh name each time
+  // would let such leftovers, each as large as an image, pile up.
+  createWorkingFile(WorkingFile::kCopy, directoryOfPath(target_), permissions);
 }
 
-ReplacementFile::ReplacementFile(FileSystem& fs, std::string target, std::string working, std::uint32_t permissions)
-    : fs_(fs), target_(std::move(target)), working_(std::move(working)), interruptSlot_(interrupt_slot::kRebuild) {
-  createWorkingFile(permissions);
+ReplacementFile::ReplacementFile(FileSystem& fs, std::string target, WorkingFile working,
+                                 std::string_view directoryPart, std::uint32_t permissions)
+    : fs_(fs), target_(std::move(target)) {
+  createWorkingFile(working, directoryPart, permissions);
 }
 
 // Registered before it exists, so that no moment of its creation escapes the
 // table: a signal before that deletes nothing, or a leftover of the name.
-void ReplacementFile::createWorkingFile(std::uint32_t permissions) {
-  if (fs_.stat(working_).kind == FileInfo::Kind::kRegular) fs_.remove(working_);
-  registerWorkingFile();
-  try {
-    file_ = fs_.createExclusive(working_, permissions);
-  } catch (...) {
-    fs_.keepOnInterrupt(interruptSlot_);
-    throw;
-  }
+// When the creation fails the guard goes with the object.
+void ReplacementFile::createWorkingFile(WorkingFile working, std::string_view directoryPart,
+                                        std::uint32_t permissions) {
+  const std::string path = workingFilePath(working, directoryPart);
+  if (fs_.stat(path).kind == FileInfo::Kind::kRegular) fs_.remove(path);
+  working_.emplace(fs_, working, directoryPart);
+  file_ = fs_.createExclusive(path, permissions);
 }
 
-// A name that cannot be registered cannot be created either; the creation
-// says why.
-void ReplacementFile::registerWorkingFile() noexcept {
-  try {
-    fs_.removeOnInterrupt(interruptSlot_, working_);
-  } catch (...) {
-  }
-}
-
+// The working file goes first, then its registration (a member).
 ReplacementFile::~ReplacementFile() {
   if (committed_) return;
   try {
@@ -88,11 +70,10 @@ ReplacementFile::~ReplacementFile() {
     // The file is being given up; its close error adds nothing.
   }
   try {
-    fs_.remove(working_);
+    fs_.remove(working_->path());
   } catch (...) {
     // An error is already on its way; the first one counts.
   }
-  fs_.keepOnInterrupt(interruptSlot_);
 }
 
 void ReplacementFile::finishWriting() {
@@ -102,22 +83,12 @@ void ReplacementFile::finishWriting() {
   written_ = true;
 }
 
-// The working file leaves the interrupt table and takes the target's name
-// as one step that no signal comes between: once it bears the target's name
-// a signal must not delete it, and until then one must.
+// Once the working file bears the target's name a signal must not delete
+// it, and until then one must.
 void ReplacementFile::commit() {
   finishWriting();
-  {
-    const InterruptsHeld held;
-    fs_.keepOnInterrupt(interruptSlot_);
-    try {
-      fs_.rename(working_, target_);
-    } catch (...) {
-      registerWorkingFile();
-      throw;
-    }
-    committed_ = true;
-  }
+  working_->renameTo(target_);
+  committed_ = true;
   fs_.syncDirectoryOf(target_);
 }
 

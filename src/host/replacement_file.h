@@ -7,26 +7,30 @@
 // created until the moment it takes the target's name.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/file_system.h"
+#include "host/working_files.h"
 
 namespace quarvo {
 
 class ReplacementFile {
  public:
-  // The checked form, for part files and copies: the working file is
-  // "~QUARV00.$$$" in the target's directory (interrupt slot kCopy). An existing target must be a
-  // plain, writable file (its mode bits are carried over); a directory or a
-  // read-only file is refused with the access error, a target of the
-  // working name itself with the bad file name error.
+  // The checked form, for part files and copies: the working file is the
+  // copy's (WorkingFile::kCopy) in the target's directory. An existing
+  // target must be a plain, writable file (its mode bits are carried over);
+  // a directory or a read-only file is refused with the access error, a
+  // target of the working name itself with the bad file name error.
   ReplacementFile(FileSystem& fs, std::string target);
-  // Writes through the working file `working` (a file of that name that a
-  // run cut short left behind is deleted first), created exclusively with
-  // `permissions`, and checks nothing of the target (interrupt slot
-  // kRebuild: the rewriter's form). Throws FsError when nothing can be
+  // Writes through the working file of `working` in `directoryPart` (a file
+  // of that name that a run cut short left behind is deleted first),
+  // created exclusively with `permissions`, and checks nothing of the
+  // target (the rewriter's form). Throws FsError when nothing can be
   // created.
-  ReplacementFile(FileSystem& fs, std::string target, std::string working, std::uint32_t permissions);
+  ReplacementFile(FileSystem& fs, std::string target, WorkingFile working, std::string_view directoryPart,
+                  std::uint32_t permissions);
   // Closes and removes the working file unless commit() has run.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
@@ -44,13 +48,11 @@ class ReplacementFile {
   void commit();
 
  private:
-  void createWorkingFile(std::uint32_t permissions);
-  void registerWorkingFile() noexcept;
+  void createWorkingFile(WorkingFile working, std::string_view directoryPart, std::uint32_t permissions);
 
   FileSystem& fs_;
   std::string target_;
-  std::string working_;
-  int interruptSlot_;
+  std::optional<WorkingFileGuard> working_;  // from just before its creation until it takes the target's name
   std::unique_ptr<File> file_;
   bool written_ = false;
   bool committed_ = false;

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/interrupt_cleanup.h"
-#include "host/file_system.h"
+#include "host/working_files.h"
 
 namespace quarvo {
 namespace {
@@ -35,10 +34,9 @@ std::vector<std::string> places() {
 
 }  // namespace
 
+// The directory goes first, then its registration (a member).
 ScratchDirectory::~ScratchDirectory() {
-  if (path_.empty()) return;
-  keepOnInterrupt(interrupt_slot::kScratchDirectory);
-  removeDirectory(path_);
+  if (!path_.empty()) removeDirectory(path_);
 }
 
 const std::string& ScratchDirectory::hostPath(const std::function<bool(const std::string&)>& usable) {
@@ -51,14 +49,14 @@ const std::string& ScratchDirectory::hostPath(const std::function<bool(const std
       // Made and registered as one step: no signal leaves it behind.
       const InterruptsHeld held;
       if (!::mkdtemp(pattern.data())) continue;
-      removeDirectoryOnInterrupt(interrupt_slot::kScratchDirectory, pattern);
+      registration_.emplace(kScratchDirectorySlot, pattern, InterruptRegistration::Kind::kDirectory);
     }
     if (usable(pattern)) {
       path_ = pattern;
       break;
     }
-    keepOnInterrupt(interrupt_slot::kScratchDirectory);
     removeDirectory(pattern);
+    registration_.reset();
   }
   return path_;
 }

@@ -6,7 +6,10 @@
 // or when a signal ends the program.
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "base/interrupt_cleanup.h"
 
 namespace quarvo {
 
@@ -24,6 +27,7 @@ class ScratchDirectory {
   const std::string& hostPath(const std::function<bool(const std::string&)>& usable);
 
  private:
+  std::optional<InterruptRegistration> registration_;  // while a directory of ours exists
   std::string path_;
   bool tried_ = false;
 };

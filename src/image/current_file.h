@@ -2,7 +2,6 @@
 // The file the run is at: its names, its decoded header and the open image.
 // It lives from the moment the walk takes a name until its completion.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,21 +10,6 @@
 #include "image/rom_image.h"
 
 namespace quarvo {
-
-// Outcomes of one file.
-using Outcome = std::int16_t;
-namespace result {
-constexpr Outcome kOk = 0;
-constexpr Outcome kShowUsage = 1;
-constexpr Outcome kNoValidHeader = 2;
-constexpr Outcome kNeedsMending = 3;  // listed, with something to mend: no message
-constexpr Outcome kFileNotFound = 53;
-constexpr Outcome kBadFileName = 64;
-constexpr Outcome kPathNotFound = 76;
-constexpr Outcome kImageCreated = 128;
-constexpr Outcome kAborted = 254;
-constexpr Outcome kAbortedAbnormally = 255;
-}  // namespace result
 
 struct CurrentFile {
   std::string directoryPart;  // "", a drive "C:", or a path ending in a backslash

@@ -1,21 +1,25 @@
-// Which format a header is in.
+// Which format a header is in, and what every format's fields share.
 
 #include "image/header_format.h"
 
 namespace quarvo {
-namespace {
 
-// Bits 3-2 of byte 7 are 10 in a NES 2.0 header.
-constexpr std::uint8_t kNes2MarkBits = 0x0C;
-constexpr std::uint8_t kNes2Mark = 0x08;
+std::string HeaderField::shownText(const InesHeader& header) const {
+  if (!appliesTo(header)) return "-";
+  return text ? text(header) : std::to_string(header.*value);
+}
 
-}  // namespace
+std::span<const HeaderFormat* const> headerFormats() {
+  // The old format, which takes every header, comes last.
+  static const HeaderFormat* const formats[] = {&nes2Format(), &inesFormat()};
+  return formats;
+}
 
 const HeaderFormat& formatOf(const HeaderBytes& bytes, std::uint64_t fileLength) {
-  if ((bytes[7] & kNes2MarkBits) != kNes2Mark) return inesFormat();
-  // The mark alone could be junk: only sizes the file can hold make it NES 2.0.
-  const HeaderFormat& nes2 = nes2Format();
-  return nes2.layout(nes2.decode(bytes)).chrEnd() <= fileLength ? nes2 : inesFormat();
+  for (const HeaderFormat* format : headerFormats()) {
+    if (format->recognises(bytes, fileLength)) return *format;
+  }
+  return inesFormat();
 }
 
 const HeaderField* findField(const HeaderFormat& format, FieldId id) {
@@ -23,6 +27,12 @@ const HeaderField* findField(const HeaderFormat& format, FieldId id) {
     if (field.id == id) return &field;
   }
   return nullptr;
+}
+
+std::optional<int> largestValue(const HeaderFormat& format, FieldId id) {
+  const HeaderField* field = findField(format, id);
+  if (!field) return std::nullopt;
+  return field->maximum;
 }
 
 InesHeader decodeHeader(const HeaderBytes& bytes, std::uint64_t fileLength) {

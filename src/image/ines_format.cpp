@@ -2,20 +2,27 @@
 
 #include <algorithm>
 
+#include "image/field_rows.h"
 #include "image/header_format.h"
 
 namespace quarvo {
 namespace {
 
+constexpr std::string_view kHardwareNames[] = {"Normal NES", "VS Unisystem"};
+
+// The ROM line blanks 30 columns and the VROM line 31; a count of 100 or
+// more makes the ROM line one column longer (" 255 (4080kB)").
 constexpr HeaderField kFields[] = {
-    {FieldId::kPrgPages, &InesHeader::prgPages, 1, 64, 2},
-    {FieldId::kChrPages, &InesHeader::chrPages, 0, 128, 3},
-    {FieldId::kTrainer, &InesHeader::trainer, 0, 1, 0},
-    {FieldId::kBattery, &InesHeader::battery, 0, 1, 0},
-    {FieldId::kMirroring, &InesHeader::mirroring, 0, 1, 0},
-    {FieldId::kFourScreen, &InesHeader::fourScreen, 0, 1, 0},
-    {FieldId::kHardware, &InesHeader::vsUnisystem, 0, 1, 0},
-    {FieldId::kMapper, &InesHeader::mapper, 0, 255, 3},
+    field_rows::prgPages(64, 2, 30),
+    field_rows::chrPages(128, 3, 31),
+    field_rows::kTrainer,
+    field_rows::kBattery,
+    field_rows::kMirroring,
+    field_rows::kFourScreen,
+    {.id = FieldId::kConsoleType, .value = &InesHeader::hardwareType, .minimum = 0, .maximum = console_type::kVsSystem,
+     .entryDigits = 0, .shape = FieldShape::kLine, .label = field_rows::kConsoleTypeLabel, .width = 12,
+     .text = [](const InesHeader& h) { return field_rows::nameOf(kHardwareNames, h.hardwareType, ""); }},
+    field_rows::mapper(255, 3),
 };
 
 // The junk bits are bits 1-3 of byte 7 (and, in a header some tool wrote
@@ -27,6 +34,9 @@ class InesFormat final : public HeaderFormat {
  public:
   std::string_view name() const override { return "iNES"; }
 
+  // Any header: a dump with text over bytes 7-15 stays what it always was.
+  bool recognises(const HeaderBytes&, std::uint64_t) const override { return true; }
+
   InesHeader decode(const HeaderBytes& bytes) const override {
     InesHeader h;
     h.prgPages = bytes[4];
@@ -35,7 +45,7 @@ class InesFormat final : public HeaderFormat {
     decodeByte6Flags(b6, h);
     const std::uint8_t b7 = bytes[7];
     h.mapper = (b6 >> 4) | (b7 & 0xF0);
-    h.vsUnisystem = b7 & 1;
+    h.hardwareType = (b7 & 1) != 0 ? console_type::kVsSystem : console_type::kNes;
     h.reservedBytes[0] = b7 & 0x0E;
     std::copy(bytes.begin() + kFirstReservedByte, bytes.end(), h.reservedBytes.begin() + 1);
     h.bytes = bytes;
@@ -46,7 +56,7 @@ class InesFormat final : public HeaderFormat {
   HeaderBytes encode(const InesHeader& h) const override {
     HeaderBytes bytes = h.bytes;
     encodeSharedBytes(h, bytes);
-    bytes[7] = encodeByte7(bytes[7], h.mapper, h.vsUnisystem);
+    bytes[7] = encodeByte7(bytes[7], h.mapper, h.isVsSystem() ? 1 : 0);
     return bytes;
   }
 

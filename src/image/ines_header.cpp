@@ -12,8 +12,6 @@ bool InesHeader::isClean() const {
 
 const HeaderFormat& InesHeader::formatOrDefault() const { return format ? *format : inesFormat(); }
 
-InesHeader decodeHeader(const HeaderBytes& bytes) { return inesFormat().decode(bytes); }
-
 void decodeByte6Flags(std::uint8_t byte6, InesHeader& h) {
   h.mirroring = byte6 & 1;
   h.battery = (byte6 >> 1) & 1;
@@ -35,16 +33,6 @@ std::uint8_t encodeByte6(int mirroring, int battery, int trainer, int fourScreen
 
 std::uint8_t encodeByte7(std::uint8_t previousByte7, int mapper, int vsUnisystem) {
   return static_cast<std::uint8_t>((previousByte7 & 0x0E) | (mapper & 0xF0) | (vsUnisystem & 1));
-}
-
-std::int64_t prgBase(int trainer) { return kHeaderSize + std::int64_t{kTrainerSize} * trainer; }
-
-std::int64_t chrBase(int trainer, int prgPages) {
-  return prgBase(trainer) + std::int64_t{kPrgPageSize} * prgPages;
-}
-
-std::int64_t expectedSize(int trainer, int prgPages, int chrPages) {
-  return chrBase(trainer, prgPages) + std::int64_t{kChrPageSize} * chrPages;
 }
 
 }  // namespace quarvo

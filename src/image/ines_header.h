@@ -23,6 +23,16 @@ using HeaderBytes = std::array<std::uint8_t, kHeaderSize>;
 
 class HeaderFormat;
 
+// The values of InesHeader::hardwareType.
+namespace console_type {
+inline constexpr int kNes = 0;
+inline constexpr int kVsSystem = 1;
+inline constexpr int kPlayChoice = 2;
+// 3 + n: the extended console type n.
+inline constexpr int kExtended = 3;
+inline constexpr int kLargestExtended = kExtended + 15;
+}  // namespace console_type
+
 struct InesHeader {
   // 0-255; in NES 2.0 the 12-bit size field: a page count up to 0xEFF, the
   // exponent form from 0xF00 on (the format's layout gives the bytes).
@@ -32,7 +42,6 @@ struct InesHeader {
   int battery = 0;
   int trainer = 0;
   int fourScreen = 0;
-  int vsUnisystem = 0;
   int mapper = 0;       // 0-255; 0-4095 in NES 2.0
   // Byte 7 AND 0x0E, then bytes 8-15: all zero in a clean header. A NES 2.0
   // header has no reserved space: all zero.
@@ -43,11 +52,13 @@ struct InesHeader {
   HeaderBytes bytes{};
   const HeaderFormat* format = nullptr;
 
+  // The console: 0 NES/Famicom, 1 Vs. System, 2 PlayChoice-10, and 3 + n for
+  // the extended console type n (0-15). The old format holds 0 and 1 (its
+  // VS Unisystem flag).
+  int hardwareType = 0;
+
   // The fields only NES 2.0 has (0 in the old format).
   int submapper = 0;        // 0-15
-  // The console: 0 NES/Famicom, 1 Vs. System, 2 PlayChoice-10, and 3 + n for
-  // the extended console type n (0-15).
-  int hardwareType = 0;
   // RAM sizes as shift counts: 0 for none, n for 64 << n bytes.
   int prgRamShift = 0;
   int prgNvramShift = 0;
@@ -60,12 +71,10 @@ struct InesHeader {
   int expansionDevice = 0;  // the default expansion device, 0-63
 
   bool isClean() const;
+  bool isVsSystem() const { return hardwareType == console_type::kVsSystem; }
   // The format, the old one when none decoded these fields.
   const HeaderFormat& formatOrDefault() const;
 };
-
-// Decodes bytes 4-15 of a 16-byte header in the old format; every value is accepted.
-InesHeader decodeHeader(const HeaderBytes& bytes);
 
 // The flags of byte 6 that both formats share (mirroring, battery, trainer,
 // four-screen) into the fields.
@@ -78,10 +87,5 @@ void encodeSharedBytes(const InesHeader& header, HeaderBytes& bytes);
 std::uint8_t encodeByte6(int mirroring, int battery, int trainer, int fourScreen, int mapper);
 // Byte 7: bits 1-3 carried over from the byte the file holds now.
 std::uint8_t encodeByte7(std::uint8_t previousByte7, int mapper, int vsUnisystem);
-
-// Layout positions of the old format; 64-bit so that lengths of huge files compare sanely.
-std::int64_t prgBase(int trainer);
-std::int64_t chrBase(int trainer, int prgPages);
-std::int64_t expectedSize(int trainer, int prgPages, int chrPages);
 
 }  // namespace quarvo

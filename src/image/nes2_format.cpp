@@ -19,6 +19,7 @@
 #include <limits>
 #include <optional>
 
+#include "image/field_rows.h"
 #include "image/header_format.h"
 
 namespace quarvo {
@@ -36,30 +37,98 @@ constexpr std::uint64_t kBeyondAnyFile = std::numeric_limits<std::uint64_t>::max
 // CounterOut bytes (16 each) after CHR.
 constexpr std::uint64_t kPlayChoiceBytes = 8192 + 16 + 16;
 
-constexpr int kVsSystem = 1;
-constexpr int kPlayChoice = 2;
-constexpr int kExtendedConsole = 3;
-constexpr int kLargestHardwareType = kExtendedConsole + 15;
+constexpr int kExtendedConsole = console_type::kExtended;
 
+// Bits 3-2 of byte 7 are 10 in a NES 2.0 header.
+constexpr std::uint8_t kMarkBits = 0x0C;
+constexpr std::uint8_t kMark = 0x08;
+
+// The consoles: the three of byte 7, then the extended console types.
+constexpr std::string_view kConsoleNames[] = {
+    "Normal NES",
+    "VS Unisystem",
+    "PlayChoice-10",
+    "Extended: Normal NES",
+    "Extended: VS Unisystem",
+    "Extended: PlayChoice-10",
+    "Famiclone, decimal mode",
+    "NES/Famicom with EPSM",
+    "V.R. Technology VT01",
+    "V.R. Technology VT02",
+    "V.R. Technology VT03",
+    "V.R. Technology VT09",
+    "V.R. Technology VT32",
+    "V.R. Technology VT369",
+    "UMC UM6578",
+    "Famicom Network System",
+};
+
+constexpr std::string_view kTimingNames[] = {"NTSC", "PAL", "multi-region", "Dendy"};
+constexpr std::string_view kVsPpuNames[] = {
+    "RP2C03/RC2C03", "", "RP2C04-0001", "RP2C04-0002", "RP2C04-0003", "RP2C04-0004", "", "",
+    "RC2C05-01",     "RC2C05-02", "RC2C05-03", "RC2C05-04",
+};
+constexpr std::string_view kVsHardwareNames[] = {
+    "Unisystem",   "Unisystem/RBI Baseball", "Unisystem/TKO Boxing", "Unisystem/Super Xevious", "Unisystem/Ice Climber J",
+    "Dual System", "Dual/Bungeling Bay",
+};
+
+// A RAM size from its shift count: none, or 64 << n bytes.
+std::string ramText(int shift) {
+  if (shift <= 0) return "none";
+  const std::uint64_t bytes = std::uint64_t{64} << std::min(shift, 15);
+  return bytes < 1024 ? std::to_string(bytes) + "B" : std::to_string(bytes / 1024) + "kB";
+}
+
+bool onVsSystem(const InesHeader& h) { return h.isVsSystem(); }
+
+// A RAM size: one of the shared rows, a choice of its 16 shift counts.
+constexpr HeaderField ramRow(FieldId id, int InesHeader::*value, std::string (*text)(const InesHeader&), int column,
+                             std::string_view label) {
+  return {.id = id, .value = value, .minimum = 0, .maximum = 15, .entryDigits = 0, .shape = FieldShape::kShared,
+          .label = label, .width = 6, .text = text, .row = 1, .column = column};
+}
+
+// The page lines have room for four-digit counts: "3839 (61424kB)". After
+// the mapper block the other fields share three rows.
 constexpr HeaderField kFields[] = {
-    {FieldId::kPrgPages, &InesHeader::prgPages, 1, kLargestCount, 4},
-    {FieldId::kChrPages, &InesHeader::chrPages, 0, kLargestCount, 4},
-    {FieldId::kTrainer, &InesHeader::trainer, 0, 1, 0},
-    {FieldId::kBattery, &InesHeader::battery, 0, 1, 0},
-    {FieldId::kMirroring, &InesHeader::mirroring, 0, 1, 0},
-    {FieldId::kFourScreen, &InesHeader::fourScreen, 0, 1, 0},
-    {FieldId::kConsoleType, &InesHeader::hardwareType, 0, kLargestHardwareType, 0},
-    {FieldId::kMapper, &InesHeader::mapper, 0, 4095, 4},
-    {FieldId::kSubmapper, &InesHeader::submapper, 0, 15, 2},
-    {FieldId::kTiming, &InesHeader::timing, 0, 3, 0},
-    {FieldId::kMiscRoms, &InesHeader::miscRoms, 0, 3, 1},
-    {FieldId::kExpansion, &InesHeader::expansionDevice, 0, 63, 2},
-    {FieldId::kPrgRam, &InesHeader::prgRamShift, 0, 15, 0},
-    {FieldId::kPrgNvram, &InesHeader::prgNvramShift, 0, 15, 0},
-    {FieldId::kChrRam, &InesHeader::chrRamShift, 0, 15, 0},
-    {FieldId::kChrNvram, &InesHeader::chrNvramShift, 0, 15, 0},
-    {FieldId::kVsPpu, &InesHeader::vsPpu, 0, 15, 0},
-    {FieldId::kVsHardware, &InesHeader::vsHardware, 0, 15, 0},
+    field_rows::prgPages(kLargestCount, 4, 33),
+    field_rows::chrPages(kLargestCount, 4, 33),
+    field_rows::kTrainer,
+    field_rows::kBattery,
+    field_rows::kMirroring,
+    field_rows::kFourScreen,
+    {.id = FieldId::kConsoleType, .value = &InesHeader::hardwareType, .minimum = 0,
+     .maximum = console_type::kLargestExtended, .entryDigits = 0, .shape = FieldShape::kLine,
+     .label = field_rows::kConsoleTypeLabel, .width = 23,
+     .text = [](const InesHeader& h) { return field_rows::nameOf(kConsoleNames, h.hardwareType, "Extended type "); }},
+    field_rows::mapper(4095, 4),
+    {.id = FieldId::kSubmapper, .value = &InesHeader::submapper, .minimum = 0, .maximum = 15, .entryDigits = 2,
+     .shape = FieldShape::kShared, .label = "Submapper : ", .width = 2, .row = 0, .column = 1},
+    {.id = FieldId::kTiming, .value = &InesHeader::timing, .minimum = 0, .maximum = 3, .entryDigits = 0,
+     .shape = FieldShape::kShared, .label = "Timing : ", .width = 12,
+     .text = [](const InesHeader& h) { return field_rows::nameOf(kTimingNames, h.timing, "timing "); }, .row = 0,
+     .column = 21},
+    {.id = FieldId::kMiscRoms, .value = &InesHeader::miscRoms, .minimum = 0, .maximum = 3, .entryDigits = 1,
+     .shape = FieldShape::kShared, .label = "Misc ROMs : ", .width = 1, .row = 0, .column = 44},
+    {.id = FieldId::kExpansion, .value = &InesHeader::expansionDevice, .minimum = 0, .maximum = 63, .entryDigits = 2,
+     .shape = FieldShape::kShared, .label = "Expansion : ", .width = 2, .row = 0, .column = 62},
+    ramRow(FieldId::kPrgRam, &InesHeader::prgRamShift, [](const InesHeader& h) { return ramText(h.prgRamShift); }, 1,
+           "PRG-RAM : "),
+    ramRow(FieldId::kPrgNvram, &InesHeader::prgNvramShift,
+           [](const InesHeader& h) { return ramText(h.prgNvramShift); }, 21, "PRG-NVRAM : "),
+    ramRow(FieldId::kChrRam, &InesHeader::chrRamShift, [](const InesHeader& h) { return ramText(h.chrRamShift); }, 44,
+           "CHR-RAM : "),
+    ramRow(FieldId::kChrNvram, &InesHeader::chrNvramShift,
+           [](const InesHeader& h) { return ramText(h.chrNvramShift); }, 62, "CHR-NVRAM : "),
+    {.id = FieldId::kVsPpu, .value = &InesHeader::vsPpu, .minimum = 0, .maximum = 15, .entryDigits = 0,
+     .shape = FieldShape::kShared, .label = "Vs. PPU : ", .width = 13,
+     .text = [](const InesHeader& h) { return field_rows::nameOf(kVsPpuNames, h.vsPpu, "type "); }, .row = 2,
+     .column = 1, .condition = onVsSystem, .shownWith = FieldId::kConsoleType},
+    {.id = FieldId::kVsHardware, .value = &InesHeader::vsHardware, .minimum = 0, .maximum = 15, .entryDigits = 0,
+     .shape = FieldShape::kShared, .label = "Vs. hardware : ", .width = 23,
+     .text = [](const InesHeader& h) { return field_rows::nameOf(kVsHardwareNames, h.vsHardware, "type "); },
+     .row = 2, .column = 27, .condition = onVsSystem, .shownWith = FieldId::kConsoleType},
 };
 
 // The bytes of an area whose 12-bit size field is `field`.
@@ -91,6 +160,13 @@ class Nes2Format final : public HeaderFormat {
  public:
   std::string_view name() const override { return "NES 2.0"; }
 
+  // The mark alone could be junk: only sizes that the file can hold make a
+  // header NES 2.0 (the header, trainer, PRG and CHR data no larger than the file).
+  bool recognises(const HeaderBytes& bytes, std::uint64_t fileLength) const override {
+    if ((bytes[7] & kMarkBits) != kMark) return false;
+    return layout(decode(bytes)).chrEnd() <= fileLength;
+  }
+
   InesHeader decode(const HeaderBytes& bytes) const override {
     InesHeader h;
     h.prgPages = (bytes[9] & 0x0F) << 8 | bytes[4];
@@ -101,7 +177,6 @@ class Nes2Format final : public HeaderFormat {
     h.submapper = bytes[8] >> 4;
     const int console = bytes[7] & 3;
     h.hardwareType = console == kExtendedConsole ? kExtendedConsole + (bytes[13] & 0x0F) : console;
-    h.vsUnisystem = console == kVsSystem ? 1 : 0;
     h.prgRamShift = bytes[10] & 0x0F;
     h.prgNvramShift = bytes[10] >> 4;
     h.chrRamShift = bytes[11] & 0x0F;
@@ -145,7 +220,7 @@ class Nes2Format final : public HeaderFormat {
     // INST-ROM and PROM there.
     if ((h.miscRoms & 3) != 0) {
       layout.followingToEnd = true;
-    } else if (h.hardwareType == kPlayChoice) {
+    } else if (h.hardwareType == console_type::kPlayChoice) {
       layout.followingBytes = kPlayChoiceBytes;
     }
     return layout;

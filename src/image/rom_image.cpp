@@ -27,17 +27,6 @@ void RomImage::loadCache(std::uint64_t offset) {
   cacheValid_ = true;
 }
 
-std::uint8_t RomImage::readByte(std::int64_t record) {
-  const auto offset = static_cast<std::uint64_t>(record - 1);
-  if (!cacheHolds(offset, 1)) loadCache(offset);
-  const std::size_t at = offset - cacheOffset_;
-  return at < cacheFill_ ? cache_[at] : 0;
-}
-
-void RomImage::writeByte(std::int64_t record, std::uint8_t value) {
-  write(static_cast<std::uint64_t>(record - 1), std::span<const std::uint8_t>(&value, 1));
-}
-
 void RomImage::read(std::uint64_t offset, std::span<std::uint8_t> out) {
   // Small reads near each other (the signature, then the header) share one block.
   if (out.size() <= kSmallRead && (cacheHolds(offset, out.size()) || offset < kCacheSize)) {

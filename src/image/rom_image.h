@@ -1,7 +1,6 @@
 #pragma once
-// An open image (or a part file read like one): byte access by record number
-// (record r is the byte at offset r - 1) and block access by offset. Bytes
-// past the end read as 0; a write past the end extends the file.
+// An open image (or a part file read like one): block access by offset.
+// Bytes past the end read as 0; a write past the end extends the file.
 
 #include <cstdint>
 #include <memory>
@@ -24,9 +23,6 @@ class RomImage {
   // The name it was opened under (a program name, not a host path).
   const std::string& path() const { return path_; }
 
-  std::uint8_t readByte(std::int64_t record);
-  void writeByte(std::int64_t record, std::uint8_t value);
-
   // Fills `out` from offset; bytes past the end are 0.
   void read(std::uint64_t offset, std::span<std::uint8_t> out);
   void write(std::uint64_t offset, std::span<const std::uint8_t> bytes);
@@ -47,7 +43,7 @@ class RomImage {
   void close();
 
  private:
-  // One page: the header and whatever single bytes are read near it.
+  // One page: the header and whatever small reads come near it.
   static constexpr std::size_t kCacheSize = 4096;
   static constexpr std::size_t kSmallRead = 512;
 

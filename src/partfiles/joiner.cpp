@@ -1,15 +1,17 @@
 #include <array>
+#include <optional>
 #include <vector>
 
-#include "base/text.h"
+#include "host/working_files.h"
 #include "image/header_format.h"
 #include "partfiles/part_files.h"
 
 namespace quarvo {
 namespace {
 
-// The made-up header of a join without a .HDR file, in the image's directory.
-constexpr char kTemporaryHeaderName[] = "~QUARVO.$$$";
+// The made-up header of a join without a .HDR file is the image's working
+// file in the image's directory.
+constexpr WorkingFile kMadeUpHeader = WorkingFile::kImage;
 constexpr std::uint64_t kTrainerBytes = kTrainerSize;
 
 // The join of one image: the names involved and the sources as they are found.
@@ -21,7 +23,7 @@ class Join {
         file_(context.file),
         interpreter_(interpreter),
         base_(partBase(context.file.fileNamePart)),
-        temporaryHeader_(context.file.pathInDirectory(kTemporaryHeaderName)) {}
+        temporaryHeader_(workingFilePath(kMadeUpHeader, context.file.directoryPart)) {}
 
   // Checks the parts and copies them into the target; returns the outcome.
   // The old target is only replaced by a complete new image (the copy
@@ -35,15 +37,11 @@ class Join {
   }
 
   // The made-up header, or a file of its name left by an earlier run, is
-  // removed; a signal that ends the program no longer needs to.
+  // removed; a signal that ends the program no longer needs to (when the
+  // removal fails, the header leaves the table with the join).
   void removeTemporaryHeader() {
-    try {
-      if (fileExists(fs_, temporaryHeader_)) fs_.remove(temporaryHeader_);
-    } catch (...) {
-      fs_.keepOnInterrupt(interrupt_slot::kMadeUpHeader);
-      throw;
-    }
-    fs_.keepOnInterrupt(interrupt_slot::kMadeUpHeader);
+    if (fileExists(fs_, temporaryHeader_)) fs_.remove(temporaryHeader_);
+    madeUpHeader_.reset();
   }
 
  private:
@@ -143,7 +141,7 @@ class Join {
   // In the interrupt table from before it exists until it is removed.
   void writeTemporaryHeader(const HeaderBytes& bytes) {
     removeTemporaryHeader();
-    fs_.removeOnInterrupt(interrupt_slot::kMadeUpHeader, temporaryHeader_);
+    madeUpHeader_.emplace(fs_, kMadeUpHeader, file_.directoryPart);
     auto file = fs_.createExclusive(temporaryHeader_);
     file->writeAt(0, bytes.data(), bytes.size());
     file->close();
@@ -174,6 +172,7 @@ class Join {
   CommandInterpreter& interpreter_;
   const std::string base_;
   const std::string temporaryHeader_;
+  std::optional<WorkingFileGuard> madeUpHeader_;  // while the made-up header may exist
   std::string firstSource_;
   ImageLayout layout_;
   Outcome outcome_ = result::kOk;
@@ -185,7 +184,7 @@ Outcome joinImage(const CommandContext& context, CommandInterpreter& interpreter
   const std::string& name = context.file.fileNamePart;
   // The made-up header's name is removed at the end of every join, so it can
   // never be the image that a join leaves.
-  if (sameIgnoringCase(name, kTemporaryHeaderName)) {
+  if (isWorkingFileName(name, kMadeUpHeader)) {
     throw FsError(FsErrorClass::kBadFileName, "the join's own temporary name: " + name);
   }
   Join join(context, interpreter);

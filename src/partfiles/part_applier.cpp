@@ -3,7 +3,7 @@
 
 #include "partfiles/part_copy.h"
 #include "partfiles/part_files.h"
-#include "repair/rewriter.h"
+#include "ui/image_rewrite.h"
 
 namespace quarvo {
 namespace {

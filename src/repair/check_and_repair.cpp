@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "repair/rewriter.h"
-#include "repair/rom_identity.h"
+#include "identity/rom_identity.h"
 #include "ui/header_display.h"
 #include "ui/header_editor.h"
+#include "ui/image_rewrite.h"
 
 namespace quarvo {
 namespace {

@@ -1,12 +1,13 @@
 #pragma once
 // What a command works with for one file: the file system, the file (its
 // names, header and open image), the switch's options, questions, and the
-// game database when the run has one.
+// game database when the run has one; and what it returns (ui/outcome.h).
 
 #include "gamedb/game_database.h"
 #include "host/file_system.h"
 #include "image/current_file.h"
 #include "ui/dialog.h"
+#include "ui/outcome.h"
 #include "ui/switch_options.h"
 
 namespace quarvo {

@@ -20,8 +20,7 @@ namespace {
 // round its values on every value key; a field that does not apply to the
 // header (the Vs. System's fields on another console) takes no value key.
 constexpr int kFirstItemRow = 5;
-constexpr int kRomItem = 1;
-constexpr int kTrainerItem = 3;
+constexpr int kFirstItem = 1;
 
 // The one file kind whose page counts may be changed: a header with no data.
 constexpr std::uint64_t kBareHeaderLength = 16;
@@ -31,9 +30,6 @@ constexpr std::uint64_t kBareHeaderLength = 16;
 constexpr int kValueColumn = 20;
 constexpr int kMapperLineOffset = 2;
 constexpr int kMapperLineWidth = 77;
-// The ROM line blanks 30 columns, but a count of 100 or more from the file
-// makes it 31 long; this column is cleared so a shorter line leaves no trace.
-constexpr int kLongRomLineColumn = 31;
 
 constexpr int kHighlightForeground = kYellow;
 constexpr int kHighlightBackground = kBlue;
@@ -107,10 +103,19 @@ class HeaderEditor {
     showHeader(console_, file_.fileNamePart, file_.image->length(), file_.header);
     showMarkup(console_, kMoveHelp);
     showMarkup(console_, kLeaveHelp);
-    currentItem_ = isBareHeader() ? kRomItem : kTrainerItem;
+    currentItem_ = firstItem();
   }
 
   bool isBareHeader() { return file_.image->length() == kBareHeaderLength; }
+
+  // The first item the highlight reaches: the page counts of a bare header,
+  // else the first field after them.
+  int firstItem() {
+    if (isBareHeader()) return kFirstItem;
+    int item = kFirstItem;
+    while (item < lastItem() && field(item).shape == FieldShape::kArea) ++item;
+    return item;
+  }
 
   std::span<const HeaderField> fields() const { return file_.header.formatOrDefault().fields(); }
   const HeaderField& field(int item) const { return fields()[static_cast<std::size_t>(item - 1)]; }
@@ -122,9 +127,12 @@ class HeaderEditor {
   // Reprints one item's line (or its part of a shared row) in the given
   // colours; the cursor ends at column 1 of the row after a whole line.
   void showItem(int item, int fg, int bg) {
-    if (field(item).id == FieldId::kPrgPages) {
+    // A page line can run one column past the columns it blanks (the old
+    // ROM line's " 255 (4080kB)"): that column is cleared, so a shorter line
+    // leaves no trace.
+    if (field(item).shape == FieldShape::kArea) {
       console_.setColor(kBrightWhite, kBlack);
-      console_.locate(rowOf(item), kLongRomLineColumn);
+      console_.locate(rowOf(item), field(item).width + 1);
       console_.print(" ");
     }
     console_.locate(rowOf(item), placeOf(item).column);
@@ -135,7 +143,7 @@ class HeaderEditor {
   // After a change of `item`, the other items whose text depends on it.
   void showDependents(int item) {
     for (int other = 1; other <= lastItem(); ++other) {
-      if (other != item && shownWith(field(other).id, field(item).id)) showItem(other, kBrightWhite, kBlack);
+      if (other != item && field(other).shownWith == field(item).id) showItem(other, kBrightWhite, kBlack);
     }
   }
 
@@ -226,20 +234,20 @@ class HeaderEditor {
 
   int readEntry(int item) {
     const HeaderField& f = field(item);
-    switch (f.id) {
-      case FieldId::kPrgPages:
-      case FieldId::kChrPages:
-        return readPageCount(item, pageLineWidth(file_.header, f.id) - (kValueColumn - 1), f.entryDigits);
-      case FieldId::kMapper: return readMapperNumber(item, f.entryDigits);
-      default: return readSharedRowNumber(item, f.entryDigits);
+    switch (f.shape) {
+      case FieldShape::kArea: return readPageCount(item, f.width - (kValueColumn - 1), f.entryDigits);
+      case FieldShape::kMapper: return readMapperNumber(item, f.entryDigits);
+      case FieldShape::kLine:
+      case FieldShape::kShared: break;
     }
+    return readSharedRowNumber(item, f.entryDigits);
   }
 
   // Enter: a number typed in (out of range or cancelled changes nothing), or
   // a flag or a choice stepped on.
   void enterValue(int item) {
     const HeaderField& f = field(item);
-    if (!fieldApplies(file_.header, f.id)) return;
+    if (!f.appliesTo(file_.header)) return;
     if (f.entryDigits == 0) {
       stepRound(item, +1);
     } else {
@@ -254,9 +262,9 @@ class HeaderEditor {
   // its range (a flag toggled).
   void stepValue(int item, int direction) {
     const HeaderField& f = field(item);
-    if (!fieldApplies(file_.header, f.id)) return;
+    if (!f.appliesTo(file_.header)) return;
     int& v = value(item);
-    if (f.id != FieldId::kPrgPages && f.id != FieldId::kChrPages) {
+    if (f.shape != FieldShape::kArea) {
       stepRound(item, direction);
     } else if (direction > 0 && v * 2 <= f.maximum) {
       v = (v == 0 && f.minimum == 0) ? 1 : v * 2;
@@ -276,7 +284,7 @@ class HeaderEditor {
   // The highlight runs round: over every item for a bare header, else from
   // the trainer on.
   void wrapCurrentItem() {
-    const int first = isBareHeader() ? kRomItem : kTrainerItem;
+    const int first = firstItem();
     if (currentItem_ < first) currentItem_ = lastItem();
     if (currentItem_ > lastItem()) currentItem_ = first;
   }
@@ -289,7 +297,7 @@ class HeaderEditor {
 
   Console& console_;
   CurrentFile& file_;
-  int currentItem_ = kTrainerItem;
+  int currentItem_ = kFirstItem;
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "checksum/reference_sums.h"
+#include "identity/reference_sums.h"
 #include "support/byte_pieces.h"
 #include "support/image_builder.h"
 #include "support/quarvo_run.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "checksum/reference_sums.h"
+#include "identity/reference_sums.h"
 #include "gamedb/game_database.h"
 
 namespace quarvo::testing {

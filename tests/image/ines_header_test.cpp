@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/header_format.h"
 #include "image/ines_header.h"
 #include "image/mapper_catalogue.h"
 #include "image/rom_image.h"
@@ -19,7 +20,7 @@ std::array<std::uint8_t, kHeaderSize> headerWith(std::uint8_t byte6, std::uint8_
 }
 
 TEST(InesHeader, DecodesEveryFieldOfBytes6And7) {
-  const InesHeader h = decodeHeader(headerWith(0x4B, 0x1F, {1, 2, 3, 4, 5, 6, 7, 8}));
+  const InesHeader h = inesFormat().decode(headerWith(0x4B, 0x1F, {1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(3, h.prgPages);
   EXPECT_EQ(4, h.chrPages);
   EXPECT_EQ(1, h.mirroring);
@@ -27,7 +28,7 @@ TEST(InesHeader, DecodesEveryFieldOfBytes6And7) {
   EXPECT_EQ(0, h.trainer);
   EXPECT_EQ(1, h.fourScreen);
   EXPECT_EQ(0x14, h.mapper);
-  EXPECT_EQ(1, h.vsUnisystem);
+  EXPECT_TRUE(h.isVsSystem());
   const std::array<std::uint8_t, 9> reserved = {0x0E, 1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_EQ(reserved, h.reservedBytes);
   EXPECT_FALSE(h.isClean());
@@ -55,13 +56,15 @@ TEST(InesHeader, Byte7KeepsItsReservedBitsFromTheFileOnly) {
 TEST(InesHeader, LayoutPositions) {
   struct Case {
     int trainer, prg, chr;
-    std::int64_t prgBase, chrBase, expected;
+    std::uint64_t prgBase, chrBase, expected;
   };
   for (const Case& c : {Case{0, 0, 0, 16, 16, 16}, Case{1, 0, 0, 528, 528, 528}, Case{0, 2, 1, 16, 32784, 40976},
-                        Case{1, 255, 255, 528, 528 + 255 * 16384LL, 6267408}}) {
-    EXPECT_EQ(c.prgBase, prgBase(c.trainer));
-    EXPECT_EQ(c.chrBase, chrBase(c.trainer, c.prg));
-    EXPECT_EQ(c.expected, expectedSize(c.trainer, c.prg, c.chr));
+                        Case{1, 255, 255, 528, 528 + 255 * 16384ULL, 6267408}}) {
+    const InesHeader h = inesFormat().withPages(InesHeader{}, c.trainer != 0, c.prg, c.chr);
+    const ImageLayout layout = inesFormat().layout(h);
+    EXPECT_EQ(c.prgBase, layout.prgBase());
+    EXPECT_EQ(c.chrBase, layout.chrBase());
+    EXPECT_EQ(c.expected, layout.size());
   }
 }
 
@@ -75,9 +78,11 @@ TEST(RomImage, ShortFileReadsZerosAndHeaderWriteKeepsReservedBits) {
   EXPECT_EQ(1, h.mapper);
   const std::array<std::uint8_t, 9> reserved = {0x0E, 9, 9, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(reserved, h.reservedBytes);
-  EXPECT_EQ(0, image->readByte(1000));
+  std::array<std::uint8_t, 2> past{0xFF, 0xFF};
+  image->read(999, past);
+  EXPECT_EQ((std::array<std::uint8_t, 2>{0, 0}), past);
   h.mapper = 0x21;
-  h.vsUnisystem = 1;
+  h.hardwareType = 1;
   h.prgPages = 7;
   image->writeHeader(h);
   image->close();

@@ -107,7 +107,7 @@ TEST(Nes2Format, DecodesEveryField) {
   EXPECT_EQ(0xABC, h.mapper);
   EXPECT_EQ(9, h.submapper);
   EXPECT_EQ(1, h.hardwareType);
-  EXPECT_EQ(1, h.vsUnisystem);
+  EXPECT_TRUE(h.isVsSystem());
   EXPECT_EQ(7, h.prgRamShift);
   EXPECT_EQ(9, h.prgNvramShift);
   EXPECT_EQ(15, h.chrRamShift);

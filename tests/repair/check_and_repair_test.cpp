@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "repair/repair_fixtures.h"
+#include "support/image_surgery.h"
 
 namespace quarvo::testing::repair {
 namespace {

@@ -89,6 +89,10 @@ class FailingFileSystem final : public FileSystem {
   bool link(const std::string& from, const std::string& to) override;
   void syncDirectoryOf(const std::string& path) override;
   std::vector<DirectoryEntry> list(const std::string& directory) override;
+  // Handed to the inner file system, neither counted nor ever failed: the
+  // interrupt table is no part of the disk.
+  void removeOnInterrupt(int slot, const std::string& path) override { inner_.removeOnInterrupt(slot, path); }
+  void keepOnInterrupt(int slot) override { inner_.keepOnInterrupt(slot); }
 
  private:
   class FailingFile;

@@ -12,38 +12,36 @@
 namespace quarvo::testing {
 namespace {
 
-using LineOperation = void (*)(Console&, const InesHeader&);
-
 struct LineCase {
-  LineOperation show;
+  FieldId field;
   InesHeader header;
   std::string shown;
 };
 
 TEST(HeaderDisplay, EachLineAlone) {
   const LineCase cases[] = {
-      {showPrgLine, {.prgPages = 0}, "16kB ROM pages   : 0 (0kB)"},
-      {showPrgLine, {.prgPages = 2}, "16kB ROM pages   : 2 (32kB)"},
-      {showPrgLine, {.prgPages = 255}, "16kB ROM pages   : 255 (4080kB)"},
-      {showChrLine, {.chrPages = 0}, "8kB VROM pages   : 0 (0kB)"},
-      {showChrLine, {.chrPages = 255}, "8kB VROM pages   : 255 (2040kB)"},
-      {showTrainerLine, {.trainer = 1}, "512-Byte Trainer : Present"},
-      {showTrainerLine, {.trainer = 0}, "512-Byte Trainer : No     "},
-      {showBatteryLine, {.battery = 1}, "Battery RAM      : Yes"},
-      {showBatteryLine, {.battery = 0}, "Battery RAM      : No "},
-      {showMirroringLine, {.mirroring = 1}, "Mirroring        : Vertical  "},
-      {showMirroringLine, {.mirroring = 0}, "Mirroring        : Horizontal"},
-      {showFourScreenLine, {.fourScreen = 1}, "4-Screen Layout  : Yes"},
-      {showFourScreenLine, {.fourScreen = 0}, "4-Screen Layout  : No "},
-      {showHardwareLine, {.vsUnisystem = 1}, "Hardware Type    : VS Unisystem"},
-      {showHardwareLine, {.vsUnisystem = 0}, "Hardware Type    : Normal NES  "},
+      {FieldId::kPrgPages, {.prgPages = 0}, "16kB ROM pages   : 0 (0kB)"},
+      {FieldId::kPrgPages, {.prgPages = 2}, "16kB ROM pages   : 2 (32kB)"},
+      {FieldId::kPrgPages, {.prgPages = 255}, "16kB ROM pages   : 255 (4080kB)"},
+      {FieldId::kChrPages, {.chrPages = 0}, "8kB VROM pages   : 0 (0kB)"},
+      {FieldId::kChrPages, {.chrPages = 255}, "8kB VROM pages   : 255 (2040kB)"},
+      {FieldId::kTrainer, {.trainer = 1}, "512-Byte Trainer : Present"},
+      {FieldId::kTrainer, {.trainer = 0}, "512-Byte Trainer : No     "},
+      {FieldId::kBattery, {.battery = 1}, "Battery RAM      : Yes"},
+      {FieldId::kBattery, {.battery = 0}, "Battery RAM      : No "},
+      {FieldId::kMirroring, {.mirroring = 1}, "Mirroring        : Vertical  "},
+      {FieldId::kMirroring, {.mirroring = 0}, "Mirroring        : Horizontal"},
+      {FieldId::kFourScreen, {.fourScreen = 1}, "4-Screen Layout  : Yes"},
+      {FieldId::kFourScreen, {.fourScreen = 0}, "4-Screen Layout  : No "},
+      {FieldId::kConsoleType, {.hardwareType = 1}, "Hardware Type    : VS Unisystem"},
+      {FieldId::kConsoleType, {.hardwareType = 0}, "Hardware Type    : Normal NES  "},
   };
   for (const LineCase& c : cases) {
     SessionRig rig;
     // Old text on the row: a re-printed line must cover it exactly.
     rig.console.print(std::string(80, '#'));
     rig.console.locate(1, 1);
-    c.show(rig.console, c.header);
+    showField(rig.console, c.header, c.field);
     const std::string row = rig.row(1);
     EXPECT_EQ(c.shown, row.substr(0, c.shown.size()));
     EXPECT_EQ(1, rig.console.screen().cursorRow()) << c.shown;
@@ -55,22 +53,22 @@ TEST(HeaderDisplay, EachLineAlone) {
 // overwrite only their own width.
 TEST(HeaderDisplay, PageLinesBlankTheirRowFirst) {
   struct BlankCase {
-    LineOperation show;
+    FieldId field;
     InesHeader header;
     std::string row;
   };
   const BlankCase cases[] = {
-      {showPrgLine, {.prgPages = 2}, "16kB ROM pages   : 2 (32kB)   " + std::string(50, '#')},
-      {showPrgLine, {.prgPages = 255}, "16kB ROM pages   : 255 (4080kB)" + std::string(49, '#')},
-      {showChrLine, {.chrPages = 1}, "8kB VROM pages   : 1 (8kB)     " + std::string(49, '#')},
-      {showBatteryLine, {.battery = 1}, "Battery RAM      : Yes" + std::string(58, '#')},
+      {FieldId::kPrgPages, {.prgPages = 2}, "16kB ROM pages   : 2 (32kB)   " + std::string(50, '#')},
+      {FieldId::kPrgPages, {.prgPages = 255}, "16kB ROM pages   : 255 (4080kB)" + std::string(49, '#')},
+      {FieldId::kChrPages, {.chrPages = 1}, "8kB VROM pages   : 1 (8kB)     " + std::string(49, '#')},
+      {FieldId::kBattery, {.battery = 1}, "Battery RAM      : Yes" + std::string(58, '#')},
   };
   for (const BlankCase& c : cases) {
     SessionRig rig;
     rig.console.locate(5, 1);
     rig.console.print(std::string(80, '#'));
     rig.console.locate(5, 1);
-    c.show(rig.console, c.header);
+    showField(rig.console, c.header, c.field);
     EXPECT_EQ(c.row, rig.row(5));
     EXPECT_EQ("", rig.row(4)) << "the row above is untouched";
     EXPECT_EQ(5, rig.console.screen().cursorRow());
@@ -99,7 +97,7 @@ TEST(HeaderDisplay, MapperBlockBlanksOnlyItsLastRow) {
     rig.console.print(std::string(80, '#'));
   }
   rig.console.locate(3, 1);
-  showMapperBlock(rig.console, InesHeader{.mapper = 5});
+  showField(rig.console, InesHeader{.mapper = 5}, FieldId::kMapper);
   EXPECT_EQ("Mapper           :" + std::string(62, '#'), rig.row(3));
   EXPECT_EQ("Nr  Chipset               Used in" + std::string(47, '#'), rig.row(4));
   const std::string line = "5   Nintendo MMC5         some newer games, many Koei games";
@@ -114,7 +112,7 @@ TEST(HeaderDisplay, MapperBlockOnTheLastRows) {
   for (int start = 22; start <= 25; ++start) {
     SessionRig rig;
     rig.console.locate(start, 1);
-    showMapperBlock(rig.console, InesHeader{.mapper = 100});
+    showField(rig.console, InesHeader{.mapper = 100}, FieldId::kMapper);
     EXPECT_EQ("Mapper           :", rig.row(22)) << "start row " << start;
     EXPECT_EQ("Nr  Chipset               Used in", rig.row(23)) << "start row " << start;
     EXPECT_EQ("100 Buggy Nesticle MMC3   games hacked for Nesticle", rig.row(24)) << "start row " << start;
@@ -126,8 +124,8 @@ TEST(HeaderDisplay, MapperBlockOnTheLastRows) {
 TEST(HeaderDisplay, UsesTheColoursInEffect) {
   SessionRig rig;
   rig.console.setColor(kYellow, kBlue);
-  showPrgLine(rig.console, InesHeader{.prgPages = 1});
-  showMapperBlock(rig.console, InesHeader{.mapper = 1});
+  showField(rig.console, InesHeader{.prgPages = 1}, FieldId::kPrgPages);
+  showField(rig.console, InesHeader{.mapper = 1}, FieldId::kMapper);
   // Written and blanked cells alike: the ROM row over 30 columns, the label,
   // the heading, the mapper row over 77 columns.
   const std::pair<int, int> lastColumns[] = {{1, 30}, {2, 18}, {3, 33}, {4, 77}};

@@ -5,14 +5,14 @@
 
 #include "console/display.h"
 #include "host/posix_file_system.h"
-#include "repair/repair_fixtures.h"
-#include "repair/rewriter.h"
+#include "support/image_surgery.h"
+#include "rebuild/rewriter.h"
 #include "support/failing_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/program_rig.h"
 #include "ui/switch_options.h"
 
-namespace quarvo::testing::repair {
+namespace quarvo::testing::rebuild {
 namespace {
 
 constexpr std::size_t kPrg = 16384;
@@ -200,9 +200,9 @@ TEST(Rewriter, ABackupThatIsAlreadyAnotherNameOfTheImageLeavesNoLinkBehind) {
 }
 
 }  // namespace
-}  // namespace quarvo::testing::repair
+}  // namespace quarvo::testing::rebuild
 
-namespace quarvo::testing::repair {
+namespace quarvo::testing::rebuild {
 namespace {
 
 // A name the rewrite must not give the image's place to comes back as the
@@ -232,4 +232,4 @@ TEST(Rewriter, RefusalsComeBackAsValues) {
 }
 
 }  // namespace
-}  // namespace quarvo::testing::repair
+}  // namespace quarvo::testing::rebuild

@@ -1,4 +1,4 @@
-#include "checksum/rom_checksums.h"
+#include "identity/rom_checksums.h"
 
 #include "base/block_size.h"
 

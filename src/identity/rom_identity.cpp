@@ -1,4 +1,4 @@
-#include "repair/rom_identity.h"
+#include "identity/rom_identity.h"
 
 #include "base/number_text.h"
 #include "image/header_format.h"
@@ -9,30 +9,25 @@ namespace {
 const char* yesNo(bool value) { return value ? "Yes" : "No"; }
 const char* mirroringText(bool vertical) { return vertical ? "Vertical" : "Horizontal"; }
 
-// NES 2.0 names the console (0 NES, 1 Vs. System, 2 PlayChoice-10, 3 on
-// extended); the old format has the VS Unisystem bit only.
-bool isNes2(const InesHeader& h) { return &h.formatOrDefault() != &inesFormat(); }
-
+// The console types 0-2 are the database's kinds; an extended console is none of them.
 HardwareKind hardwareOf(const InesHeader& h) {
-  if (isNes2(h)) {
-    if (h.hardwareType == 1) return HardwareKind::kVsUnisystem;
-    if (h.hardwareType == 2) return HardwareKind::kPlayChoice10;
-    return HardwareKind::kNormal;
+  if (h.hardwareType == console_type::kVsSystem) return HardwareKind::kVsUnisystem;
+  if (h.hardwareType == console_type::kPlayChoice) return HardwareKind::kPlayChoice10;
+  return HardwareKind::kNormal;
+}
+
+int consoleTypeOf(HardwareKind kind) {
+  switch (kind) {
+    case HardwareKind::kVsUnisystem: return console_type::kVsSystem;
+    case HardwareKind::kPlayChoice10: return console_type::kPlayChoice;
+    case HardwareKind::kNormal: break;
   }
-  return h.vsUnisystem ? HardwareKind::kVsUnisystem : HardwareKind::kNormal;
+  return console_type::kNes;
 }
 
 // Whether the header's format can say that the game runs on this hardware.
 bool canHoldHardware(const InesHeader& h, HardwareKind kind) {
-  return isNes2(h) || kind != HardwareKind::kPlayChoice10;
-}
-
-void setHardware(InesHeader& h, HardwareKind kind) {
-  if (isNes2(h)) {
-    h.hardwareType = kind == HardwareKind::kVsUnisystem ? 1 : kind == HardwareKind::kPlayChoice10 ? 2 : 0;
-  } else {
-    h.vsUnisystem = kind == HardwareKind::kVsUnisystem ? 1 : 0;
-  }
+  return consoleTypeOf(kind) <= largestValue(h.formatOrDefault(), FieldId::kConsoleType).value_or(0);
 }
 
 const char* hardwareText(HardwareKind kind) {
@@ -45,10 +40,7 @@ const char* hardwareText(HardwareKind kind) {
 }
 
 // The largest mapper number the header's format can hold.
-int largestMapper(const HeaderFormat& format) {
-  const HeaderField* mapper = findField(format, FieldId::kMapper);
-  return mapper ? mapper->maximum : 0;
-}
+int largestMapper(const HeaderFormat& format) { return largestValue(format, FieldId::kMapper).value_or(0); }
 
 // "32kB", as the ROM lines show sizes.
 std::string areaText(std::uint64_t bytes) { return sizeText(bytes, "kB", " Bytes"); }
@@ -125,7 +117,7 @@ InesHeader withDatabaseFields(const InesHeader& header, const GameRecord& record
     h.mirroring = record.mirroring == Mirroring::kVertical ? 1 : 0;
   }
   h.battery = record.battery ? 1 : 0;
-  if (canHoldHardware(h, record.hardware)) setHardware(h, record.hardware);
+  if (canHoldHardware(h, record.hardware)) h.hardwareType = consoleTypeOf(record.hardware);
   // An area keeps its size field exactly unless the database's size can be written.
   const ImageLayout layout = format.layout(header);
   const int largest = format.largestPageCount();

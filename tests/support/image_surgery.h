@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the check-and-repair and rewriter tests: byte surgery on images
+// Byte surgery on images for the check-and-repair and rebuild tests: images
 // built by makeImage (with the pieces of support/byte_pieces.h), so that
 // expectations never come from the code under test.
 
@@ -12,7 +12,7 @@
 #include "support/byte_pieces.h"
 #include "support/quarvo_run.h"
 
-namespace quarvo::testing::repair {
+namespace quarvo::testing {
 
 // Trailing bytes that no page pattern produces.
 inline Bytes footer(std::size_t count) {
@@ -34,4 +34,4 @@ inline std::uint32_t permissionsOf(const TempDir& dir, const std::string& name) 
   return st.st_mode & 07777;
 }
 
-}  // namespace quarvo::testing::repair
+}  // namespace quarvo::testing

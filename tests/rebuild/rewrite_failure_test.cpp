@@ -7,11 +7,11 @@
 
 #include <functional>
 
-#include "repair/repair_fixtures.h"
+#include "support/image_surgery.h"
 #include "support/failing_file_system.h"
 #include "support/unprivileged.h"
 
-namespace quarvo::testing::repair {
+namespace quarvo::testing::rebuild {
 namespace {
 
 TEST(RewriteFailure, OldFileSurvivesEveryStep) {
@@ -184,4 +184,4 @@ TEST(RewriteFailure, ReadOnlyImageAndUnwritableDirectoryOnTheHost) {
 }
 
 }  // namespace
-}  // namespace quarvo::testing::repair
+}  // namespace quarvo::testing::rebuild

@@ -6,7 +6,7 @@
 // signature is looked up by the sums of all its bytes (a headerless dump),
 // and then gets an old-format header made of the facts alone.
 
-#include "fixer/image_references.h"
+#include "identity/image_references.h"
 #include "gamedb/game_database.h"
 
 namespace quarvo {

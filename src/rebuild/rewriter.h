@@ -1,13 +1,13 @@
 #pragma once
 // Rebuilds the current image with another layout: a trainer added or dropped,
-// the PRG or CHR area cut or extended by whole pages, the footer dropped.
+// the PRG or CHR area cut or extended by whole pages, the footer dropped;
+// or as a new header and a stretch of the old file.
 
 #include <optional>
 #include <string>
 
 #include "host/file_system.h"
 #include "image/current_file.h"
-#include "ui/command_context.h"
 
 namespace quarvo {
 
@@ -23,8 +23,8 @@ struct RewriteRefusal {
 
 // Requires the file's image open and file.header decoded from it. Writes
 // the image with the layout of `newHeader` (the same format, other page
-// counts or trainer) to "~QUARVO.$$$" in the image's directory (a leftover
-// one is replaced): the header as newHeader encodes it, the trainer, PRG
+// counts or trainer) to the image's working file (WorkingFile::kImage) in
+// its directory (a leftover one is replaced): the header as newHeader encodes it, the trainer, PRG
 // and CHR data of the old layout cut or padded with zeros, then whatever
 // followed the old CHR data unless the footer is dropped. Makes it durable,
 // then puts it in the image's place under the image's exact name on disk
@@ -37,7 +37,9 @@ struct RewriteRefusal {
 // (GAME.BAK with a backup) or that bears one of the rewrite's working names.
 // A read-only image throws the access error. Any FsError on the way leaves
 // the old file complete under the image's name or, where there are no hard
-// links, under the backup name, and no working file behind.
+// links, under the backup name, and no working file behind. The working
+// files (the rebuilt image, the backup's second name) are in the interrupt
+// table for as long as they may exist under their working names.
 std::optional<RewriteRefusal> rewriteImage(FileSystem& fs, CurrentFile& file, const InesHeader& newHeader,
                                            RewriteOptions options);
 
@@ -55,10 +57,5 @@ std::string backupNameOf(const std::string& name);
 // Why an image of this name could not be rebuilt (its own backup, a working
 // name), before anything is read or written; nothing when it can.
 std::optional<RewriteRefusal> rewriteRefusal(const std::string& name, bool withBackup);
-
-// rewriteImage for a command: a refusal is shown as its line and becomes
-// the file's outcome (kAborted); otherwise nothing.
-std::optional<Outcome> rewriteOrRefuse(const CommandContext& context, const InesHeader& newHeader,
-                                       RewriteOptions options);
 
 }  // namespace quarvo

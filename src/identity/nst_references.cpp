@@ -1,12 +1,12 @@
-#include "fixer/nst_references.h"
+#include "identity/nst_references.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "base/block_size.h"
-#include "checksum/rom_checksums.h"
+#include "identity/rom_checksums.h"
 #include "image/header_format.h"
-#include "repair/rom_identity.h"
+#include "identity/rom_identity.h"
 
 namespace quarvo {
 namespace {

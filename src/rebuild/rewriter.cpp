@@ -1,4 +1,4 @@
-#include "repair/rewriter.h"
+#include "rebuild/rewriter.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,13 +6,10 @@
 #include "base/block_size.h"
 #include "base/text.h"
 #include "host/replacement_file.h"
+#include "host/working_files.h"
 
 namespace quarvo {
 namespace {
-
-constexpr char kTemporaryName[] = "~QUARVO.$$$";
-// The second name the backup gets before it takes the backup's name.
-constexpr char kBackupLinkName[] = "~QUARVOB.$$$";
 
 // Writes the rebuilt image front to back, in blocks.
 class ImageWriter {
@@ -96,32 +93,24 @@ void removeQuietly(FileSystem& fs, const std::string& path) noexcept {
 // The second name is in the interrupt table while it may exist: deleting it
 // never costs a byte, as it is one more name of the old file.
 bool makeBackup(FileSystem& fs, const CurrentFile& file, const std::string& image, const std::string& backup) {
-  const std::string link = file.pathInDirectory(kBackupLinkName);
-  removeQuietly(fs, link);
-  fs.removeOnInterrupt(interrupt_slot::kBackupLink, link);
+  removeQuietly(fs, workingFilePath(WorkingFile::kBackupLink, file.directoryPart));
   bool linked = false;
-  try {
-    linked = fs.link(image, link);
-  } catch (...) {
-    fs.keepOnInterrupt(interrupt_slot::kBackupLink);
-    throw;
+  {
+    const WorkingFileGuard link(fs, WorkingFile::kBackupLink, file.directoryPart);
+    linked = fs.link(image, link.path());
+    if (linked) {
+      try {
+        fs.rename(link.path(), backup);
+      } catch (...) {
+        removeQuietly(fs, link.path());
+        throw;
+      }
+      // A backup that already was another name of the image leaves the link behind.
+      removeQuietly(fs, link.path());
+    }
   }
-  if (!linked) {
-    fs.keepOnInterrupt(interrupt_slot::kBackupLink);
-    fs.rename(image, backup);
-    return false;
-  }
-  try {
-    fs.rename(link, backup);
-  } catch (...) {
-    removeQuietly(fs, link);
-    fs.keepOnInterrupt(interrupt_slot::kBackupLink);
-    throw;
-  }
-  // A backup that already was another name of the image leaves the link behind.
-  removeQuietly(fs, link);
-  fs.keepOnInterrupt(interrupt_slot::kBackupLink);
-  return true;
+  if (!linked) fs.rename(image, backup);
+  return linked;
 }
 
 // The rebuilt image takes the image's name, the old file the backup's (when
@@ -150,7 +139,7 @@ std::optional<RewriteRefusal> reasonNotToRewrite(const std::string& name, const 
   if (withBackup && sameIgnoringCase(backupName, name)) {
     return RewriteRefusal{name + " would be its own backup, so it was not rewritten."};
   }
-  if (sameIgnoringCase(name, kTemporaryName) || sameIgnoringCase(name, kBackupLinkName)) {
+  if (isWorkingFileName(name, WorkingFile::kImage) || isWorkingFileName(name, WorkingFile::kBackupLink)) {
     return RewriteRefusal{name + " is a name the rewrite itself uses, so it was not rewritten."};
   }
   return std::nullopt;
@@ -170,7 +159,7 @@ std::optional<RewriteRefusal> replaceContent(FileSystem& fs, CurrentFile& file, 
   }
 
   const std::string image = fs.onDiskName(file.imagePath());
-  ReplacementFile rebuilt(fs, image, file.pathInDirectory(kTemporaryName), fs.stat(image).permissions);
+  ReplacementFile rebuilt(fs, image, WorkingFile::kImage, file.directoryPart, fs.stat(image).permissions);
   writeContent(rebuilt.file());
   rebuilt.finishWriting();
   file.close();
@@ -195,9 +184,8 @@ std::optional<RewriteRefusal> rewriteImage(FileSystem& fs, CurrentFile& file, co
                                            RewriteOptions options) {
   const HeaderFormat& format = file.header.formatOrDefault();
   if (format.layout(newHeader) == format.layout(file.header) && !options.dropFooter) return std::nullopt;
-  return replaceContent(fs, file, options.withBackup, [&](File& out) {
-    writeRebuiltImage(file, out, newHeader, options.dropFooter);
-  });
+  return replaceContent(fs, file, options.withBackup,
+                        [&](File& out) { writeRebuiltImage(file, out, newHeader, options.dropFooter); });
 }
 
 std::optional<RewriteRefusal> rebuildWithHeader(FileSystem& fs, CurrentFile& file, const HeaderBytes& header,
@@ -208,14 +196,6 @@ std::optional<RewriteRefusal> rebuildWithHeader(FileSystem& fs, CurrentFile& fil
     writer.bytes(header);
     writer.copy(*file.image, from, count);
   });
-}
-
-std::optional<Outcome> rewriteOrRefuse(const CommandContext& context, const InesHeader& newHeader,
-                                       RewriteOptions options) {
-  const auto refusal = rewriteImage(context.fs, context.file, newHeader, options);
-  if (!refusal) return std::nullopt;
-  context.console().printLine(refusal->message);
-  return result::kAborted;
 }
 
 }  // namespace quarvo

@@ -1,4 +1,4 @@
-#include "checksum/rom_checksums.h"
+#include "identity/rom_checksums.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "checksum/reference_sums.h"
+#include "identity/reference_sums.h"
 
 namespace quarvo {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "checksum/rom_checksums.h"
+#include "identity/rom_checksums.h"
 #include "gamedb/game_database.h"
 #include "image/rom_image.h"
 
