@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -251,6 +253,43 @@ TEST(FixCommand, TellsItsProgressWhereTheProgressLineGoes) {
     EXPECT_EQ(c.shown, line.shown);
     EXPECT_EQ(c.shown.empty() ? 0 : 1, line.finished);
   }
+}
+
+// The signals that end the program wait while the log takes a line and
+// the image its change (16 bytes, or a file written anew and renamed into
+// place), so a Ctrl-C never leaves one without the other; while an image is
+// only read, they end the run at once.
+TEST(FixCommand, SignalsWaitWhileTheLogAndTheImageChange) {
+  TempDir dir;
+  const Game game{.seed = 3, .mapper = 4, .vertical = true};
+  const Game other{.seed = 4, .mapper = 1};
+  dir.writeText("db.xml", nstDatabase(nstEntry(game) + nstEntry(other)));
+  dir.write("a.nes", rightImage(game).flipBits(6, 0x01).build());
+  dir.write("b.nes", concat({rightImage(other).build(), Bytes{1, 2, 3}}));
+  std::vector<std::string> held;
+  std::vector<std::string> free;
+  QuarvoRun run(dir.path());
+  run.useDatabase((dir / "db.xml").string());
+  HookedFileSystem watched(run.hostFileSystem(), [&](const FsCall& call) {
+    if (call.when != FsCall::When::kBefore) return;
+    sigset_t now;
+    ::sigprocmask(SIG_BLOCK, nullptr, &now);
+    (::sigismember(&now, SIGINT) ? held : free).push_back(call.operation + " " + call.path);
+  });
+  run.useFileSystem(watched);
+  EXPECT_EQ(0, run.run({"-f", "*.nes"}));
+  const auto has = [](const std::vector<std::string>& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  };
+  for (const char* call : {"write quarvo-fix.log", "sync quarvo-fix.log", "write a.nes", "sync a.nes",
+                           "rename ~QUARVO.$$$"}) {
+    EXPECT_TRUE(has(held, call)) << call;
+    EXPECT_FALSE(has(free, call)) << call;
+  }
+  EXPECT_TRUE(has(free, "read a.nes")) << "reading goes on with signals free";
+  sigset_t after;
+  ::sigprocmask(SIG_BLOCK, nullptr, &after);
+  EXPECT_FALSE(::sigismember(&after, SIGINT)) << "nothing is held after the run";
 }
 
 TEST(FixLog, EachLineHasTheDateThePathAndBothHeadersAndRunsAppend) {

@@ -29,8 +29,11 @@ struct Game {
 };
 
 inline Bytes gameData(const Game& game) {
-  return pattern(game.prgPages * ImageBuilder::kPrgPageSize + game.chrPages * ImageBuilder::kChrPageSize,
-                 game.seed * 7);
+  Bytes data = pattern(game.prgPages * ImageBuilder::kPrgPageSize + game.chrPages * ImageBuilder::kChrPageSize,
+                       game.seed * 7);
+  // The pattern repeats with the seed; the seed's own bytes set every game apart.
+  for (int i = 0; i < 4; ++i) data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(game.seed >> (8 * i));
+  return data;
 }
 
 // The image with the header the database gives: the builder, so a test can damage it.
