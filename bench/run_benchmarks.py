@@ -5,7 +5,9 @@ Each case makes its own files in a scratch directory, runs Quarvo and the
 baseline several times (preparing untimed before each run), and prints the
 median wall time of each, their ratio, and Quarvo's peak resident memory.
 The scale case compares Quarvo with itself instead: the time per image of a
-repair walk over a large directory against a small one.
+repair walk over a large directory against a small one. The fix cases run
+over small images that a database made for them knows, a tenth of them with
+a wrong header.
 """
 
 import argparse
@@ -290,6 +292,60 @@ def list_with_database(quarvo, small, args):
         del os.environ["QUARVO_DATABASE"]
 
 
+def fix_cases(quarvo, scratch, args, wanted):
+    """8 and 9: a fix and a dry run over small images of which a tenth need a new header, against sha1sum.
+
+    The game database is made here: an NstDatabase.xml that knows every image, so each is summed
+    whole (CRC32, then SHA-1) as sha1sum sums it. Before each run the wrong headers are put back.
+    """
+    import hashlib
+    import zlib
+    fixes = os.path.join(scratch, "fixes")
+    os.mkdir(fixes)
+    count = args.small_images
+    entries = []
+    wrong = {}
+    for i in range(count):
+        data = bytearray((bytes(range(256)) * ((PRG_PAGE + CHR_PAGE) // 256)))
+        data[0:4] = i.to_bytes(4, "little")
+        entries.append(f'<game><cartridge system="NES-NTSC" dump="ok" crc="{zlib.crc32(data):08X}" '
+                       f'sha1="{hashlib.sha1(data).hexdigest().upper()}"><board type="NES-NROM-128" mapper="0">'
+                       f'<prg size="16k"/><chr size="8k"/><pad h="1" v="0"/></board></cartridge></game>')
+        name = os.path.join(fixes, f"G{i:05d}.NES")
+        with open(name, "wb") as out:
+            out.write(header(1, 1, 0x01) + data)
+        if i % 10 == 0:
+            wrong[name] = header(1, 1, 0x00)
+    database = os.path.join(scratch, "fix-db.xml")
+    with open(database, "w") as out:
+        out.write('<?xml version="1.0"?>\n<database version="1.0">\n' + "\n".join(entries) + "\n</database>\n")
+
+    def wrong_headers():
+        for name, bad in wrong.items():
+            with open(name, "r+b") as image:
+                image.write(bad)
+        log = os.path.join(fixes, "quarvo-fix.log")
+        if os.path.exists(log):
+            os.remove(log)
+
+    ok = True
+    os.environ["QUARVO_DATABASE"] = database
+    try:
+        baseline = median_runs(wrong_headers, "sha1sum *.NES > /dev/null", fixes, args.runs, shell=True)
+        if wanted(8):
+            ok &= report(f"8 fix (-f), {len(wrong)} of {count} images",
+                         median_runs(wrong_headers, [quarvo, "-f", "*.nes"], fixes, args.runs), baseline, 1.5,
+                         peak_mib=32)
+        if wanted(9):
+            ok &= report(f"9 dry run (-f:n) of {count} images",
+                         median_runs(wrong_headers, [quarvo, "-f:n", "*.nes"], fixes, args.runs), baseline, 1.2,
+                         peak_mib=32)
+    finally:
+        del os.environ["QUARVO_DATABASE"]
+        shutil.rmtree(fixes, ignore_errors=True)
+    return ok
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--quarvo", default="build/quarvo")
@@ -348,6 +404,8 @@ def main():
             if wanted(7):
                 ok &= list_with_database(quarvo, small, args)
             shutil.rmtree(small, ignore_errors=True)
+        if wanted(8) or wanted(9):
+            ok &= fix_cases(quarvo, scratch, args, wanted)
         if wanted(6):
             ok &= scale_case(quarvo, scratch, args.scale, args.runs, 1.3)
             scale_in_memory(quarvo, args.scale, args.runs)

@@ -120,7 +120,8 @@ void finishFix(Session& session, WalkProgress& progress) {
   progress.finish();
   if (!session.fix) return;
   try {
-    session.fix->finish();
+    session.fix->finish(session.console);
+    if (session.fix->anyFailed()) session.anyFileFailed = true;
   } catch (const FsError& error) {
     session.console.printLine(shownPath(session.fixLogPath) + ": " + error.what());
     session.anyFileFailed = true;

@@ -183,7 +183,7 @@ FixLog::~FixLog() {
   }
 }
 
-void FixLog::append(std::string_view line) {
+void FixLog::write(std::string_view line) {
   if (!file_) {
     file_ = fs_.openForBytes(path_);
     end_ = file_->length();
@@ -199,7 +199,10 @@ void FixLog::append(std::string_view line) {
   text.push_back('\n');
   file_->writeAt(end_, text.data(), text.size());
   end_ += text.size();
-  file_->sync();
+}
+
+void FixLog::flush() {
+  if (file_) file_->sync();
 }
 
 void FixLog::close() {

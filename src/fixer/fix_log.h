@@ -79,8 +79,15 @@ class FixLog {
   FixLog& operator=(const FixLog&) = delete;
 
   const std::string& path() const { return path_; }
-  // Appends the line and its line end and flushes them to the disk. Throws FsError.
-  void append(std::string_view line);
+  // Appends the line and its line end; flush() puts them on the disk.
+  // Throws FsError.
+  void write(std::string_view line);
+  void flush();
+  // Both.
+  void append(std::string_view line) {
+    write(line);
+    flush();
+  }
   // Closes it; an error of the last writes is thrown.
   void close();
 

@@ -18,14 +18,9 @@ std::string planLine(const FixPlan& plan, std::string_view path) {
   return {};
 }
 
-// Puts the plan on the disk: the 16 bytes where they are, or the file anew.
+// Writes the file anew as the plan has it.
 void applyPlan(const CommandContext& context, const FixPlan& plan, bool backup) {
   CurrentFile& file = context.file;
-  if (!plan.rebuilds()) {
-    file.image->writeHeaderBytes(plan.newHeader);
-    file.image->file().sync();
-    return;
-  }
   if (const auto refusal = rebuildWithHeader(context.fs, file, plan.newHeader, plan.keepFrom, plan.keepBytes, backup)) {
     throw FsError(FsErrorClass::kOther, refusal->message);
   }
@@ -48,17 +43,54 @@ std::string outcomeLine(std::string_view word, std::string_view programPath, std
 FixWalk::FixWalk(const ImageReferences& references, FixSettings settings, FileSystem& fs, std::string logPath)
     : references_(references), settings_(settings), log_(fs, std::move(logPath)) {}
 
+FixWalk::~FixWalk() = default;
+
+void FixWalk::emit(Console& console, std::string line) {
+  if (batch_.empty()) {
+    console.printLine(line);
+  } else {
+    batch_.push_back({std::move(line), nullptr, {}, {}});
+  }
+}
+
+void FixWalk::commitBatch(Console& console) {
+  if (batch_.empty()) return;
+  std::string notLogged;
+  try {
+    log_.flush();
+  } catch (const FsError& error) {
+    notLogged = "the log cannot be written (" + reasonOf(error) + "), so nothing was changed";
+  }
+  for (Pending& pending : batch_) {
+    if (pending.image) {
+      try {
+        if (!notLogged.empty()) throw FsError(FsErrorClass::kOther, notLogged);
+        pending.image->writeHeaderBytes(pending.header);
+        pending.image->close();
+      } catch (const FsError& error) {
+        pending.line = outcomeLine("failed", pending.path,
+                                   notLogged.empty() ? "cannot be written (" + reasonOf(error) + ")" : notLogged);
+        anyFailed_ = true;
+      }
+    }
+    console.printLine(pending.line);
+  }
+  batch_.clear();
+  held_.reset();
+}
+
 Outcome FixWalk::fixImage(const CommandContext& context) {
   CurrentFile& file = context.file;
   Console& console = context.console();
   std::string path = file.imagePath();
   const auto failed = [&](const std::string& reason) {
-    console.printLine(outcomeLine("failed", path, reason));
+    emit(console, outcomeLine("failed", path, reason));
     return result::kNeedsMending;
   };
   FixPlan plan;
   try {
-    path = context.fs.onDiskName(path);
+    // A walk's listing has the name as it is on disk already.
+    if (file.listedName.empty()) path = context.fs.onDiskName(path);
     // The run's own log is no image of the set.
     if (!settings_.dryRun && sameIgnoringCase(path, log_.path())) return result::kOk;
     const FileInfo info = context.fs.stat(path);
@@ -71,7 +103,7 @@ Outcome FixWalk::fixImage(const CommandContext& context) {
     return failed("cannot be read (" + reasonOf(error) + ")");
   }
   if (plan.result != FixPlan::Result::kFixed) {
-    console.printLine(planLine(plan, path));
+    emit(console, planLine(plan, path));
     return plan.result == FixPlan::Result::kOk ? result::kOk : result::kNeedsMending;
   }
   if (!file.image->file().writable()) return failed("read-only");
@@ -84,8 +116,27 @@ Outcome FixWalk::fixImage(const CommandContext& context) {
                          .cutBytes = plan.cutBytes,
                          .headerAdded = plan.headerAdded,
                          .backup = settings_.backup};
-  if (!settings_.dryRun) {
-    // The line first, then the change; a signal waits until both are done.
+  if (settings_.dryRun) {
+    console.printLine(fixedLine(record));
+    return result::kOk;
+  }
+  if (!plan.rebuilds()) {
+    // Into the batch: its line in the log now, the 16 bytes once the log is on the disk.
+    if (!held_) held_.emplace();
+    try {
+      log_.write(fixLogLine(console.localTime(), record));
+    } catch (const FsError& error) {
+      const Outcome outcome = failed("the log cannot be written (" + reasonOf(error) + "), so nothing was changed");
+      if (batch_.empty()) held_.reset();
+      return outcome;
+    }
+    batch_.push_back({fixedLine(record), std::move(file.image), plan.newHeader, path});
+    if (batch_.size() >= kBatchSize) commitBatch(console);
+    return result::kOk;
+  }
+  commitBatch(console);
+  {
+    // The line on the disk first, then the file written anew; a signal waits until both are done.
     const InterruptsHeld held;
     try {
       log_.append(fixLogLine(console.localTime(), record));
@@ -102,6 +153,9 @@ Outcome FixWalk::fixImage(const CommandContext& context) {
   return result::kOk;
 }
 
-void FixWalk::finish() { log_.close(); }
+void FixWalk::finish(Console& console) {
+  commitBatch(console);
+  log_.close();
+}
 
 }  // namespace quarvo

@@ -257,8 +257,8 @@ TEST(FixCommand, TellsItsProgressWhereTheProgressLineGoes) {
 
 // The signals that end the program wait while the log takes a line and
 // the image its change (16 bytes, or a file written anew and renamed into
-// place), so a Ctrl-C never leaves one without the other; while an image is
-// only read, they end the run at once.
+// place), so a Ctrl-C never leaves one without the other; while no change
+// is under way, they end the run at once.
 TEST(FixCommand, SignalsWaitWhileTheLogAndTheImageChange) {
   TempDir dir;
   const Game game{.seed = 3, .mapper = 4, .vertical = true};
@@ -281,11 +281,13 @@ TEST(FixCommand, SignalsWaitWhileTheLogAndTheImageChange) {
   const auto has = [](const std::vector<std::string>& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
   };
-  for (const char* call : {"write quarvo-fix.log", "sync quarvo-fix.log", "write a.nes", "sync a.nes",
+  for (const char* call : {"write quarvo-fix.log", "sync quarvo-fix.log", "write a.nes", "close a.nes",
                            "rename ~QUARVO.$$$"}) {
     EXPECT_TRUE(has(held, call)) << call;
     EXPECT_FALSE(has(free, call)) << call;
   }
+  const auto at = [&](const std::string& call) { return std::find(held.begin(), held.end(), call) - held.begin(); };
+  EXPECT_LT(at("sync quarvo-fix.log"), at("write a.nes")) << "the log is on the disk before the image changes";
   EXPECT_TRUE(has(free, "read a.nes")) << "reading goes on with signals free";
   sigset_t after;
   ::sigprocmask(SIG_BLOCK, nullptr, &after);
