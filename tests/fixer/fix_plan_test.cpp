@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/host_names.h"
 #include "fixer/fix_log.h"
 #include "fixer/header_fix.h"
 
@@ -92,6 +93,8 @@ TEST(FixPlan, FromTheDatabasesAnswer) {
 }
 
 TEST(FixLines, ALogLineReadsBackAsTheFixItTells) {
+  // Bytes from 0x80 up are CP437 letters unless a host name kept them.
+  forgetHostNames();
   const LocalTime when{2024, 5, 4, 13, 2, 9};
   const HeaderBytes a = header({2, 1, 0x00});
   const HeaderBytes b = header({2, 1, 0x01});
