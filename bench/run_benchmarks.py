@@ -14,6 +14,7 @@ import argparse
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -292,8 +293,67 @@ def list_with_database(quarvo, small, args):
         del os.environ["QUARVO_DATABASE"]
 
 
+def health_case(quarvo, health_bench, scratch, args):
+    """8: the listing with the dump's health against the same listing without it.
+
+    There is no switch that turns the health off, so its cost is measured
+    alone: the listing's checksum pass over the same files in one process,
+    with the health scan and without (bench/health_pass.cpp). The listing
+    without the health then takes the listing's time less that difference.
+    """
+    if not health_bench or not os.path.exists(health_bench):
+        print(f"{'8 list (-l) health':<34} skipped: no --health-bench", flush=True)
+        return True
+    varied = os.path.join(scratch, "varied")
+    os.mkdir(varied)
+    data = bytearray(os.urandom(PRG_PAGE + CHR_PAGE))
+    for i in range(args.small_images):
+        data[0:8] = i.to_bytes(8, "little")
+        with open(os.path.join(varied, f"G{i:05d}.NES"), "wb") as out:
+            out.write(header(1, 1) + data)
+    os.environ["QUARVO_DATABASE"] = ""
+    try:
+        listing, peak = median_runs(lambda: None, [quarvo, "-l", "*.nes"], varied, args.runs, stdin_path="/dev/null")
+    finally:
+        del os.environ["QUARVO_DATABASE"]
+    lines = subprocess.run([health_bench, varied, str(args.runs)], check=True, capture_output=True,
+                           text=True).stdout.split()
+    sums, with_health = float(lines[1]), float(lines[3])
+    health = max(0.0, with_health - sums)
+    print(f"{'':<34} health pass alone {health:8.3f}s (sums {sums:.3f}s, with health {with_health:.3f}s)", flush=True)
+    shutil.rmtree(varied, ignore_errors=True)
+    return report(f"8 list (-l) with health, {args.small_images}", (listing, peak), (listing - health, 0), 1.2)
+
+
+def tile_sheet_case(quarvo, scratch, args):
+    """9: the tile sheet of a 1 MiB CHR image against cat and sync of the PNG it writes:
+    CHR of tile graphics (the README tour's), and CHR of noise, which does not compress."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+    import readme_tour
+    ok = True
+    for label, chr_data in (("tiles", readme_tour.tile_tour_chr() * 16), ("noise", os.urandom(128 * CHR_PAGE))):
+        sheet = os.path.join(scratch, "sheet")
+        os.mkdir(sheet)
+        with open(os.path.join(sheet, "GAME.NES"), "wb") as out:
+            out.write(header(1, 128) + bytes(range(256)) * (PRG_PAGE // 256) + chr_data)
+
+        def remove(*names):
+            for name in names:
+                if os.path.exists(os.path.join(sheet, name)):
+                    os.remove(os.path.join(sheet, name))
+        quarvo_run = median_runs(lambda: remove("GAME.PNG"), [quarvo, "-v:p", "game"], sheet, args.runs)
+        run_measured([quarvo, "-v:p", "game"], sheet)
+        baseline = median_runs(lambda: remove("COPY.PNG"), "cat GAME.PNG > COPY.PNG && sync COPY.PNG", sheet,
+                               args.runs, shell=True)
+        size = os.path.getsize(os.path.join(sheet, "GAME.PNG"))
+        shutil.rmtree(sheet, ignore_errors=True)
+        ok &= report(f"9 sheet (-v:p), 1 MiB CHR of {label}", quarvo_run, baseline, 3)
+        print(f"{'':<34} the PNG: {size} bytes", flush=True)
+    return ok
+
+
 def fix_cases(quarvo, scratch, args, wanted):
-    """8 and 9: a fix and a dry run over small images of which a tenth need a new header, against sha1sum.
+    """f and n: a fix and a dry run over small images of which a tenth need a new header, against sha1sum.
 
     The game database is made here: an NstDatabase.xml that knows every image, so each is summed
     whole (CRC32, then SHA-1) as sha1sum sums it. Before each run the wrong headers are put back.
@@ -332,12 +392,12 @@ def fix_cases(quarvo, scratch, args, wanted):
     os.environ["QUARVO_DATABASE"] = database
     try:
         baseline = median_runs(wrong_headers, "sha1sum *.NES > /dev/null", fixes, args.runs, shell=True)
-        if wanted(8):
-            ok &= report(f"8 fix (-f), {len(wrong)} of {count} images",
+        if wanted("f"):
+            ok &= report(f"f fix (-f), {len(wrong)} of {count} images",
                          median_runs(wrong_headers, [quarvo, "-f", "*.nes"], fixes, args.runs), baseline, 1.5,
                          peak_mib=32)
-        if wanted(9):
-            ok &= report(f"9 dry run (-f:n) of {count} images",
+        if wanted("n"):
+            ok &= report(f"n dry run (-f:n) of {count} images",
                          median_runs(wrong_headers, [quarvo, "-f:n", "*.nes"], fixes, args.runs), baseline, 1.2,
                          peak_mib=32)
     finally:
@@ -354,8 +414,10 @@ def main():
     parser.add_argument("--small-images", type=int, default=10000)
     parser.add_argument("--scale", type=int, nargs=2, default=[500, 4000], metavar=("SMALL", "LARGE"),
                         help="images in the small and the large directory of the scale case")
-    parser.add_argument("--only", help="run only the cases whose number is in this text (\"16\": cases 1 and 6)")
+    parser.add_argument("--only",
+                        help="run only the cases whose number or letter is in this text (\"16f\": cases 1, 6 and f)")
     parser.add_argument("--repair-steps", help=argparse.SUPPRESS)
+    parser.add_argument("--health-bench", help="build/quarvo_health_bench, for case 8")
     args = parser.parse_args()
     if args.repair_steps:
         repair_steps(args.repair_steps)
@@ -404,11 +466,16 @@ def main():
             if wanted(7):
                 ok &= list_with_database(quarvo, small, args)
             shutil.rmtree(small, ignore_errors=True)
-        if wanted(8) or wanted(9):
+        if wanted("f") or wanted("n"):
             ok &= fix_cases(quarvo, scratch, args, wanted)
         if wanted(6):
             ok &= scale_case(quarvo, scratch, args.scale, args.runs, 1.3)
             scale_in_memory(quarvo, args.scale, args.runs)
+        if wanted(8):
+            health_bench = os.path.abspath(args.health_bench) if args.health_bench else None
+            ok &= health_case(quarvo, health_bench, scratch, args)
+        if wanted(9):
+            ok &= tile_sheet_case(quarvo, scratch, args)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     return 0 if ok else 1

@@ -38,13 +38,17 @@ ImageLayout dataLayout(const InesHeader& h, const std::optional<GameRecord>& rec
 
 }  // namespace
 
-std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record) {
+std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record,
+                       const std::optional<DumpHealth>& health) {
   std::string state;
   const auto add = [&state](const std::string& mend) { state += (state.empty() ? "" : ",") + mend; };
   if (header.formatOrDefault().hasJunk(header)) add("junk");
   const std::uint64_t footerStart = dataLayout(header, record).footerStart(length);
   if (length > footerStart) add("footer:" + std::to_string(length - footerStart));
   if (record && !differencesFromDatabase(header, *record).empty()) add("database");
+  if (health) {
+    for (const std::string& finding : healthStates(*health)) add(finding);
+  }
   return state.empty() ? "ok" : state;
 }
 
@@ -59,19 +63,21 @@ std::string listingLine(const InesHeader& header, std::uint64_t length, const Ro
   line += header.battery ? " B" : " -";
   line += layout.trainer ? " T " : " - ";
   line += crc32Hex(identity.sums.prgChr.crc32) + " ";
-  line += imageState(header, length, identity.record) + " ";
+  line += imageState(header, length, identity.record, identity.health) + " ";
   line += name;
   return line;
 }
 
 Outcome listImage(const CommandContext& context) {
   CurrentFile& file = context.file;
-  const RomIdentity identity = identifyRom(*file.image, file.header, context.database, Need::kRecord);
+  const RomIdentity identity =
+      identifyRom(*file.image, file.header, context.database, Need::kRecord, HealthCheck::kScan);
   const std::uint64_t length = file.image->length();
   const std::string& name = file.listedName.empty() ? file.fileNamePart : file.listedName;
   const std::string line = listingLine(file.header, length, identity, name);
   context.console().printLine(line);
-  return imageState(file.header, length, identity.record) == "ok" ? result::kOk : result::kNeedsMending;
+  const std::string state = imageState(file.header, length, identity.record, identity.health);
+  return state == "ok" ? result::kOk : result::kNeedsMending;
 }
 
 }  // namespace quarvo

@@ -10,7 +10,9 @@
 // trainer ("-" when not), the CRC32 of PRG+CHR, the state, and the file's
 // name as listed. The state is "ok", or what the check would offer to mend,
 // comma-separated: "junk", "footer:N" (N bytes), "database" (the header
-// differs from what the game database says).
+// differs from what the game database says), then what the data says of
+// the dump: "blank:PRG n" / "blank:CHR n" (a bank, or a run "n-m", all 00 or
+// all FF), "overdump:PRG" / "overdump:CHR", "chr-in-prg" (dump_health.h).
 
 #include <optional>
 #include <string>
@@ -22,8 +24,9 @@
 
 namespace quarvo {
 
-// The state of an image: "ok", or its mends.
-std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record);
+// The state of an image: "ok", or its mends and its health's findings.
+std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record,
+                       const std::optional<DumpHealth>& health = std::nullopt);
 
 // The listing line of an image.
 std::string listingLine(const InesHeader& header, std::uint64_t length, const RomIdentity& identity,

@@ -154,7 +154,8 @@ Checksum checksumOf(const void* data, std::size_t n) {
   return sums.finish();
 }
 
-RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, ChecksumAccumulator::Sums sums) {
+RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, ChecksumAccumulator::Sums sums,
+                                 BlockObserver* observer) {
   const std::uint64_t length = file.length();
   const std::uint64_t headerEnd = std::min<std::uint64_t>(kHeaderSize, length);
   const std::uint64_t dataStart = std::min(layout.prgBase(), length);
@@ -188,6 +189,7 @@ RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, Checksum
     }
     fromHeader.take(offset, block.data(), got);
     if (&data == &fromData) fromData.take(offset, block.data(), got);
+    if (observer) observer->take(offset, block.data(), got);
     offset += got;
   }
   fromHeader.finishRemaining();

@@ -13,6 +13,7 @@ constexpr CommandEntry kCommands[] = {
     {'L', CommandKind::kList, ""},
     {'S', CommandKind::kSplit, "-s   Split .NES file."},
     {'U', CommandKind::kUndo, ""},
+    {'V', CommandKind::kView, ""},
 };
 
 constexpr SubcommandEntry kSubcommands[] = {
@@ -30,6 +31,7 @@ constexpr SubcommandEntry kSubcommands[] = {
     {'N', false, "", &SwitchOptions::dryRun, nullptr},
     {'1', false, "", &SwitchOptions::oldFormatOnly, nullptr},
     {'M', false, "", &SwitchOptions::plainNes2, nullptr},
+    {'P', false, "", &SwitchOptions::writePng, nullptr},
     {'B', true, "   b   No back-ups will be made.", &SwitchOptions::noBackup, nullptr},
     {'Q', true, "   q   Automatically answer \"no\" to all questions.", &SwitchOptions::answerNo, nullptr},
     {'W', true, "   w   Wait for keypress before proceeding with next file when using wildcards.",

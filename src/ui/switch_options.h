@@ -8,7 +8,7 @@
 
 namespace quarvo {
 
-enum class CommandKind { kCheck, kDuplicates, kEdit, kFix, kInfo, kJoin, kList, kSplit, kUndo, kUnknown };
+enum class CommandKind { kCheck, kDuplicates, kEdit, kFix, kInfo, kJoin, kList, kSplit, kUndo, kView, kUnknown };
 
 // Which part files a split writes, or a join applies.
 struct PartSelection {
@@ -41,6 +41,7 @@ struct SwitchOptions {
   bool dryRun = false;            // N: with -f, change nothing
   bool oldFormatOnly = false;     // 1: with -f, old-format headers only
   bool plainNes2 = false;         // M: with -f, NES 2.0 headers with bytes 14 and 15 zero
+  bool writePng = false;          // P with V: the tile sheet instead of the viewer
   PartSelection parts;
 };
 
