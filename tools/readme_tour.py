@@ -42,17 +42,35 @@ def write(directory, name, data):
         out.write(data)
 
 
-def database_entry(data, mapper, battery):
-    """An NstDatabase.xml that knows the image `data` (its PRG+CHR after a 16-byte header)."""
+def game_entry(data, mapper, battery, pad=""):
+    """The <game> of an NstDatabase.xml for the image `data` (its PRG+CHR after a 16-byte header)."""
     rom = data[16:]
     wram = '<wram size="8k" battery="1"/>' if battery else ""
-    return (f'<database version="1.0"><game><cartridge system="NES-NTSC" dump="ok" '
+    return (f'<game><cartridge system="NES-NTSC" dump="ok" '
             f'crc="{zlib.crc32(rom):08X}" sha1="{hashlib.sha1(rom).hexdigest().upper()}">'
-            f'<board type="NES-SNROM" mapper="{mapper}"><prg size="{2 * PRG_PAGE // 1024}k"/>'
-            f'<chr size="{CHR_PAGE // 1024}k"/>{wram}</board></cartridge></game></database>\n').encode()
+            f'<board type="NES-SNROM" mapper="{mapper}"><prg size="{len(rom) // 1024 - CHR_PAGE // 1024}k"/>'
+            f'<chr size="{CHR_PAGE // 1024}k"/>{wram}{pad}</board></cartridge></game>')
+
+
+def database_entry(data, mapper, battery):
+    """An NstDatabase.xml that knows the image `data` (its PRG+CHR after a 16-byte header)."""
+    return f'<database version="1.0">{game_entry(data, mapper, battery)}</database>\n'.encode()
 
 
 ZELDA_LIKE = image(2, 1, 0x01)
+# The fix's set: each a game of its own, a footer on one, one without its header.
+FIX_GAMES = [image(2, 1, 0x01), image(1, 1, 0x00), image(4, 1, 0x10)]
+VERTICAL = '<pad h="1" v="0"/>'
+HORIZONTAL = '<pad h="0" v="1"/>'
+FIX_SET = {
+    "quest.nes": FIX_GAMES[0],
+    "race.nes": FIX_GAMES[1][:6] + bytes([0x01]) + FIX_GAMES[1][7:] + b"(c) my dump",
+    "bare.nes": FIX_GAMES[2][16:],
+    "other.nes": image(1, 0),
+    "db.xml": ('<database version="1.0">' + game_entry(FIX_GAMES[0], 1, True, VERTICAL) +
+               game_entry(FIX_GAMES[1], 0, False, HORIZONTAL) + game_entry(FIX_GAMES[2], 1, False) +
+               "</database>\n").encode(),
+}
 
 # An 8x8 picture of each letter the tile tour spells, "#" the pixels set.
 LETTERS = {
@@ -137,6 +155,10 @@ TOURS = {
         {"tiles.nes": TILE_TOUR},
         [(["-v", "tiles"], ""), (["-v:p", "tiles"], "")],
     ),
+    "fix": (
+        FIX_SET,
+        [(["-f:n", "*.nes"], ""), (["-f", "*.nes"], ""), (["-u"], "")],
+    ),
     "split-join": (
         {"game.nes": image(2, 1, 0x01, 0, bytes(8), b"footer")},
         [(["-s", "game"], ""), (["-jq", "game"], "")],
@@ -176,7 +198,7 @@ def run_tour(quarvo, name, sheets):
             result = subprocess.run([quarvo] + arguments, cwd=directory, input=keys.encode(), env=environment,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
             lines.extend(result.stdout.decode("utf-8", "replace").rstrip("\n").split("\n"))
-            if name == "list":
+            if name == "list" or (name == "fix" and arguments[0] == "-f"):
                 lines.append("$ echo $?")
                 lines.append(str(result.returncode))
             if name == "split-join" and arguments[0].startswith("-j"):
@@ -184,6 +206,9 @@ def run_tour(quarvo, name, sheets):
                         open(os.path.join(directory, "GAME.NES"), "rb") as b:
                     lines.append("$ cmp old.nes GAME.NES && echo the same bytes")
                     lines.append("the same bytes" if a.read() == b.read() else "they differ")
+            if name == "fix" and arguments[0] == "-f":
+                lines.append("$ ls")
+                lines.append("  ".join(sorted(n for n in os.listdir(directory) if n != "db.xml")))
             if name == "tiles" and arguments[0] == "-v:p":
                 with open(os.path.join(directory, "TILES.PNG"), "rb") as png:
                     sheets["tiles"] = png.read()
