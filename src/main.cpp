@@ -9,6 +9,7 @@
 
 #include "console/output_sink.h"
 #include "console/system_console.h"
+#include "driver/database_report.h"
 #include "driver/information.h"
 #include "driver/program.h"
 #include "fixer/fix_log.h"
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
   if (const auto text = informationRequested(arguments)) {
     // Answered on standard output alone: the terminal is never taken over.
     return writeAll(STDOUT_FILENO, *text) ? 0 : 1;
+  }
+  if (databasesRequested(arguments)) {
+    const DatabaseReport report = describeDatabases(openGameDatabases(processEnvironment));
+    return writeAll(STDOUT_FILENO, report.text) ? report.status : 1;
   }
   auto systemConsole = makeSystemConsole();
   PosixFileSystem fs(PosixFileSystem::optionsFromEnvironment());

@@ -37,12 +37,16 @@ constexpr char kHelp[] =
     "A name without an extension gets .NES; quote wildcards and names with blanks.\n"
     "\n"
     "Environment:\n"
-    "  QUARVO_DATABASE  the game database (NstDatabase.xml) to use; set and empty: none\n"
-    "                   (else $XDG_DATA_HOME/quarvo/NstDatabase.xml, then\n"
-    "                   /usr/share/nestopia/NstDatabase.xml)\n"
+    "  QUARVO_DATABASE  the game databases to read, paths separated by \":\"; set and\n"
+    "                   empty: none (else every file in $XDG_DATA_HOME/quarvo/, then\n"
+    "                   /usr/share/nestopia/NstDatabase.xml). Each may be an\n"
+    "                   NstDatabase.xml, the NES 2.0 header database (nes20db) or a\n"
+    "                   No-Intro DAT (Logiqx XML or clrmamepro text)\n"
     "  QUARVO_DRIVE_X   the directory that drive X: stands for (X a letter)\n"
     "  QUARVO_LOG       the log of -f and -u instead of ./quarvo-fix.log\n"
     "\n"
+    "quarvo --databases lists the game databases a run reads (exit status 2 if one\n"
+    "cannot be read).\n"
     "quarvo with no arguments shows the usage pages; see quarvo(1).\n";
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "driver/program.h"
 
+#include <algorithm>
+
 #include "base/cp437.h"
 #include "base/host_names.h"
 #include "driver/command_line.h"
@@ -49,7 +51,12 @@ Next guarded(Session& session, Step step) {
 // on without it.
 void openDatabase(Session& session) {
   DatabaseLoad load = session.loadDatabase();
-  if (!load.error.empty()) session.console.printLine(load.error);
+  // One line for each database that could not be read.
+  for (std::size_t at = 0; at < load.error.size();) {
+    const std::size_t end = std::min(load.error.find('\n', at), load.error.size());
+    session.console.printLine(load.error.substr(at, end - at));
+    at = end + 1;
+  }
   session.database = std::move(load.database);
 }
 

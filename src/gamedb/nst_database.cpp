@@ -1,91 +1,14 @@
 #include "gamedb/nst_database.h"
 
-#include "base/block_size.h"
-
-#include <expat.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <limits>
-#include <optional>
-#include <utility>
-#include <vector>
+
+#include "gamedb/database_file.h"
+#include "gamedb/database_values.h"
+#include "gamedb/xml_database.h"
 
 namespace quarvo {
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// One to eight hex digits, either case.
-std::optional<std::uint32_t> parseCrc32(std::string_view text) {
-  if (text.empty() || text.size() > 8) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : text) {
-    const int digit = hexValue(c);
-    if (digit < 0) return std::nullopt;
-    value = value << 4 | static_cast<std::uint32_t>(digit);
-  }
-  return value;
-}
-
-// Exactly forty hex digits, either case.
-std::optional<Sha1Bytes> parseSha1(std::string_view text) {
-  Sha1Bytes out{};
-  if (text.size() != out.size() * 2) return std::nullopt;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const int high = hexValue(text[2 * i]);
-    const int low = hexValue(text[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out[i] = static_cast<std::uint8_t>(high << 4 | low);
-  }
-  return out;
-}
-
-// Decimal digits only, at most `limit`.
-std::optional<std::uint64_t> parseDecimal(std::string_view text, std::uint64_t limit) {
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (limit - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
-// "256k" (KiB, either case) or a plain count of bytes.
-std::optional<std::uint64_t> parseSize(std::string_view text) {
-  constexpr std::uint64_t kLimit = std::uint64_t{1} << 48;  // far above any ROM, far below overflow
-  if (!text.empty() && (text.back() == 'k' || text.back() == 'K')) {
-    const auto kib = parseDecimal(text.substr(0, text.size() - 1), kLimit / 1024);
-    if (!kib) return std::nullopt;
-    return *kib * 1024;
-  }
-  return parseDecimal(text, kLimit);
-}
-
-bool isTrue(std::string_view value) { return value == "1" || equalsIgnoringCase(value, "true"); }
 
 DumpStatus parseDump(std::string_view value) {
   if (equalsIgnoringCase(value, "ok")) return DumpStatus::kOk;
@@ -93,247 +16,147 @@ DumpStatus parseDump(std::string_view value) {
   return DumpStatus::kUnknown;
 }
 
-// The value of attribute `name`, if the element has it.
-std::optional<std::string_view> attribute(const XML_Char** attributes, const char* name) {
-  for (std::size_t i = 0; attributes[i] != nullptr; i += 2) {
-    if (std::strcmp(attributes[i], name) == 0) return std::string_view(attributes[i + 1]);
-  }
-  return std::nullopt;
+int timingOfSystem(const std::string& system) {
+  if (system.size() >= 7 && equalsIgnoringCase(std::string_view(system).substr(0, 7), "NES-PAL")) return 1;
+  if (equalsIgnoringCase(system, "Dendy")) return 3;
+  return 0;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+int consoleOf(HardwareKind hardware) {
+  switch (hardware) {
+    case HardwareKind::kVsUnisystem: return 1;
+    case HardwareKind::kPlayChoice10: return 2;
+    case HardwareKind::kNormal: break;
+  }
+  return 0;
+}
 
-class NstReader {
+class NstReader final : public XmlEntryReader {
  public:
-  explicit NstReader(std::string name) : name_(std::move(name)), parser_(XML_ParserCreate(nullptr)) {
-    if (parser_ == nullptr) {
-      fatal_ = "the XML parser could not be made";
-      return;
-    }
-    XML_SetUserData(parser_, this);
-    XML_SetElementHandler(parser_, &NstReader::onStart, &NstReader::onEnd);
-  }
-  ~NstReader() {
-    if (parser_ != nullptr) XML_ParserFree(parser_);
-  }
-  NstReader(const NstReader&) = delete;
-  NstReader& operator=(const NstReader&) = delete;
+  explicit NstReader(XmlContext& context) : context_(context), builder_(context.builder()) {}
 
-  bool failed() const { return !fatal_.empty(); }
-
-  // Gives expat's own buffer to fill, so a block is not copied once more.
-  void* buffer(std::size_t n) { return XML_GetBuffer(parser_, static_cast<int>(n)); }
-
-  // Parses the n bytes just put in buffer(); `last` after the end of the input.
-  void parseBuffer(std::size_t n, bool last) {
-    if (XML_ParseBuffer(parser_, static_cast<int>(n), last ? 1 : 0) != XML_STATUS_OK) noteXmlError();
-  }
-
-  void parse(const char* data, std::size_t n, bool last) {
-    if (XML_Parse(parser_, data, static_cast<int>(n), last ? 1 : 0) != XML_STATUS_OK) noteXmlError();
-  }
-
-  void failWith(std::string reason) {
-    if (fatal_.empty()) fatal_ = std::move(reason);
-  }
-
-  DatabaseLoad result() {
-    DatabaseLoad load;
-    if (failed()) {
-      load.error = name_ + ": " + fatal_;
-      return load;
-    }
-    load.skipped = skipped_;
-    if (skipped_ > 0) {
-      load.skippedNote = name_ + ": " + std::to_string(skipped_) + (skipped_ == 1 ? " entry" : " entries") +
-                         " left out (line " + std::to_string(firstSkipLine_) + ": " + firstSkipReason_ + ")";
-    }
-    load.database = std::make_unique<GameTable>(std::move(records_));
-    return load;
-  }
-
- private:
-  static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
-    static_cast<NstReader*>(self)->start(name, attributes);
-  }
-  static void XMLCALL onEnd(void* self, const XML_Char* /*name*/) { static_cast<NstReader*>(self)->end(); }
-
-  void noteXmlError() {
-    if (!fatal_.empty()) return;  // stopped by the reader itself, with its own reason
-    fatal_ = "line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
-             XML_ErrorString(XML_GetErrorCode(parser_));
-  }
-
-  void stop(std::string reason) {
-    failWith("line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " + reason);
-    XML_StopParser(parser_, XML_FALSE);
-  }
-
-  // The first problem of the entry being read; it will be left out.
-  void spoil(std::string reason) {
-    if (entryProblem_.empty()) entryProblem_ = std::move(reason);
-  }
-
-  void start(const XML_Char* name, const XML_Char** attributes) {
-    ++depth_;
-    const std::string_view element(name);
-    if (depth_ == 1) {
-      if (element != "database") stop("not a game database (the root element is <" + std::string(element) + ">)");
+  void start(std::string_view element, const XmlAttributes& attributes, int depth) override {
+    if (depth == 1) {
+      if (auto version = attributes.get("version")) builder_.setEdition(std::string(*version));
       return;
     }
     if (entryDepth_ == 0) {
-      if (element == "cartridge" || element == "arcade") beginEntry(attributes);
+      if (element == "cartridge" || element == "arcade") beginEntry(attributes, depth);
       return;
     }
+    GameRecord& entry = builder_.entry();
     if (element == "board") {
-      if (auto type = attribute(attributes, "type"); type && entry_.boardType.empty()) entry_.boardType = *type;
-      if (auto mapper = attribute(attributes, "mapper"); mapper && !entry_.mapper) {
+      if (auto type = attributes.get("type"); type && entry.boardType.empty()) entry.boardType = *type;
+      if (auto mapper = attributes.get("mapper"); mapper && !entry.mapper) {
         if (auto value = parseDecimal(*mapper, static_cast<std::uint64_t>(std::numeric_limits<int>::max()))) {
-          entry_.mapper = static_cast<int>(*value);
+          entry.mapper = static_cast<int>(*value);
         } else {
-          spoil("mapper " + quoted(*mapper) + " is not a number");
+          builder_.spoil("mapper " + quoted(*mapper) + " is not a number");
         }
       }
     } else if (element == "prg" || element == "chr") {
-      std::uint64_t& total = element == "prg" ? entry_.prgBytes : entry_.chrBytes;
-      const auto size = attribute(attributes, "size");
-      const auto bytes = size ? parseSize(*size) : std::nullopt;
-      if (!bytes) {
-        spoil("<" + std::string(element) + "> size " + (size ? quoted(*size) + " is not a size" : "missing"));
+      addSize(element, attributes, element == "prg" ? entry.prgBytes : entry.chrBytes);
+    } else if (element == "wram" || element == "vram") {
+      const bool battery = batteryOf(attributes);
+      if (battery) entry.battery = true;
+      std::uint64_t bytes = 0;
+      if (attributes.get("size")) addSize(element, attributes, bytes);
+      auto& total = element == "wram" ? (battery ? entry.prgNvramBytes : entry.prgRamBytes)
+                                      : (battery ? entry.chrNvramBytes : entry.chrRamBytes);
+      // RAM beyond 2^31 bytes is no cartridge's.
+      if (*total + bytes > (std::uint64_t{1} << 31)) {
+        builder_.spoil("<" + std::string(element) + "> sizes add up to more than 2147483648");
       } else {
-        total += *bytes;  // each term is below 2^48: no overflow in any real count of elements
+        *total = static_cast<std::uint32_t>(*total + bytes);
       }
-    } else if (element == "wram" || element == "vram" || element == "chip") {
-      if (auto battery = attribute(attributes, "battery"); battery && isTrue(*battery)) entry_.battery = true;
+    } else if (element == "chip") {
+      if (batteryOf(attributes)) entry.battery = true;
     } else if (element == "pad") {
-      const auto h = attribute(attributes, "h");
-      const auto v = attribute(attributes, "v");
+      const auto h = attributes.get("h");
+      const auto v = attributes.get("v");
       padH_ = h && isTrue(*h);
       padV_ = v && isTrue(*v);
     }
   }
 
-  void beginEntry(const XML_Char** attributes) {
-    entryDepth_ = depth_;
-    entryLine_ = XML_GetCurrentLineNumber(parser_);
-    entry_ = GameRecord{};
-    entryProblem_.clear();
-    padH_ = false;
-    padV_ = false;
-
-    if (auto system = attribute(attributes, "system")) entry_.system = *system;
-    entry_.hardware = hardwareKindOfSystem(entry_.system);
-    if (auto dump = attribute(attributes, "dump")) entry_.dump = parseDump(*dump);
-
-    const auto crc = attribute(attributes, "crc");
-    if (!crc) {
-      spoil("no crc");
-    } else if (auto value = parseCrc32(*crc)) {
-      entry_.crc32 = *value;
-    } else {
-      spoil("crc " + quoted(*crc) + " is not a CRC32");
-    }
-    const auto sha1 = attribute(attributes, "sha1");
-    if (!sha1) {
-      spoil("no sha1");
-    } else if (auto value = parseSha1(*sha1)) {
-      entry_.sha1 = *value;
-    } else {
-      spoil("sha1 " + quoted(*sha1) + " is not a SHA-1");
-    }
+  void end(std::string_view /*element*/, int depth) override {
+    if (entryDepth_ == 0 || depth != entryDepth_) return;
+    entryDepth_ = 0;
+    GameRecord& entry = builder_.entry();
+    // h="1" is the solder pad for the horizontal arrangement of the
+    // nametables, which mirrors them vertically; v="1" the other way.
+    if (padH_ && !padV_) entry.mirroring = Mirroring::kVertical;
+    if (padV_ && !padH_) entry.mirroring = Mirroring::kHorizontal;
+    entry.sums.push_back({.stretch = Stretch::kPrgChr,
+                          .hasSha1 = true,
+                          .crc32 = entry.crc32,
+                          .bytes = entry.prgBytes + entry.chrBytes,
+                          .sha1 = entry.sha1});
+    builder_.keep();
   }
-
-  void end() {
-    if (entryDepth_ != 0 && depth_ == entryDepth_) {
-      entryDepth_ = 0;
-      if (!entryProblem_.empty()) {
-        if (skipped_++ == 0) {
-          firstSkipLine_ = entryLine_;
-          firstSkipReason_ = entryProblem_;
-        }
-      } else {
-        // h="1" is the solder pad for the horizontal arrangement of the
-        // nametables, which mirrors them vertically; v="1" the other way.
-        if (padH_ && !padV_) entry_.mirroring = Mirroring::kVertical;
-        if (padV_ && !padH_) entry_.mirroring = Mirroring::kHorizontal;
-        records_.push_back(std::move(entry_));
-      }
-    }
-    --depth_;
-  }
-
-  std::string name_;
-  XML_Parser parser_;
-  std::string fatal_;
-
-  int depth_ = 0;
-  int entryDepth_ = 0;  // the depth of the open <cartridge> or <arcade>, 0 outside one
-  XML_Size entryLine_ = 0;
-  GameRecord entry_;
-  std::string entryProblem_;
-  bool padH_ = false;
-  bool padV_ = false;
-
-  std::vector<GameRecord> records_;
-  std::size_t skipped_ = 0;
-  XML_Size firstSkipLine_ = 0;
-  std::string firstSkipReason_;
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
 
  private:
-  int fd_;
+  static bool batteryOf(const XmlAttributes& attributes) {
+    const auto battery = attributes.get("battery");
+    return battery && isTrue(*battery);
+  }
+
+  void addSize(std::string_view element, const XmlAttributes& attributes, std::uint64_t& total) {
+    const auto size = attributes.get("size");
+    const auto bytes = size ? parseSize(*size) : std::nullopt;
+    if (!bytes) {
+      builder_.spoil("<" + std::string(element) + "> size " + (size ? quoted(*size) + " is not a size" : "missing"));
+    } else {
+      total += *bytes;  // each term is below 2^48: no overflow in any real count of elements
+    }
+  }
+
+  void beginEntry(const XmlAttributes& attributes, int depth) {
+    entryDepth_ = depth;
+    builder_.begin(context_.line());
+    padH_ = false;
+    padV_ = false;
+    GameRecord& entry = builder_.entry();
+    if (auto system = attributes.get("system")) entry.system = *system;
+    entry.hardware = hardwareKindOfSystem(entry.system);
+    entry.consoleType = static_cast<std::uint8_t>(consoleOf(entry.hardware));
+    entry.timing = static_cast<std::uint8_t>(timingOfSystem(entry.system));
+    entry.prgRamBytes = entry.prgNvramBytes = entry.chrRamBytes = entry.chrNvramBytes = 0;
+    if (auto dump = attributes.get("dump")) entry.dump = parseDump(*dump);
+
+    const auto crc = attributes.get("crc");
+    if (!crc) {
+      builder_.spoil("no crc");
+    } else if (auto value = parseCrc32(*crc)) {
+      entry.crc32 = *value;
+    } else {
+      builder_.spoil("crc " + quoted(*crc) + " is not a CRC32");
+    }
+    const auto sha1 = attributes.get("sha1");
+    if (!sha1) {
+      builder_.spoil("no sha1");
+    } else if (auto value = parseSha1(*sha1)) {
+      entry.sha1 = *value;
+    } else {
+      builder_.spoil("sha1 " + quoted(*sha1) + " is not a SHA-1");
+    }
+  }
+
+  XmlContext& context_;
+  DatabaseBuilder& builder_;
+  int entryDepth_ = 0;  // the depth of the open <cartridge> or <arcade>, 0 outside one
+  bool padH_ = false;
+  bool padV_ = false;
 };
 
 }  // namespace
 
-DatabaseLoad loadNstDatabase(const std::string& path) {
-  NstReader reader(path);
-  if (reader.failed()) return reader.result();
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    reader.failWith(std::strerror(errno));
-    return reader.result();
-  }
-  for (;;) {
-    void* block = reader.buffer(kBlockSize);
-    if (block == nullptr) {
-      reader.failWith("out of memory");
-      break;
-    }
-    ssize_t got;
-    do {
-      got = ::read(file.get(), block, kBlockSize);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-      reader.failWith(std::strerror(errno));
-      break;
-    }
-    reader.parseBuffer(static_cast<std::size_t>(got), got == 0);
-    if (reader.failed() || got == 0) break;
-  }
-  return reader.result();
-}
+std::unique_ptr<XmlEntryReader> makeNstReader(XmlContext& context) { return std::make_unique<NstReader>(context); }
+
+DatabaseLoad loadNstDatabase(const std::string& path) { return loadDatabaseFile(path, DatabaseKind::kNstDatabase); }
 
 DatabaseLoad parseNstDatabase(std::string_view text, const std::string& name) {
-  NstReader reader(name);
-  std::size_t offset = 0;
-  while (!reader.failed()) {
-    const std::size_t n = std::min(kBlockSize, text.size() - offset);
-    reader.parse(text.data() + offset, n, offset + n == text.size());
-    offset += n;
-    if (offset == text.size()) break;
-  }
-  return reader.result();
+  return parseDatabase(text, name, DatabaseKind::kNstDatabase);
 }
 
 }  // namespace quarvo

@@ -25,12 +25,17 @@
 // Values compare without regard to case ("OK", "1b2c..."). Other elements
 // (<peripherals>, <pin>, ...) and comments are passed over.
 //
-// The file is streamed to the XML parser in 64 KiB blocks. An XML error, a
-// root element other than <database>, or a failing read makes the whole file
-// unusable; an entry with a value that cannot be read (crc, sha1, a size, the
-// mapper) is only left out and counted.
+// What the entry says of the header beyond that: the console (1 for a VS
+// system, 2 for PlayChoice-10, else 0), the timing its system stands for
+// (PAL for "NES-PAL...", Dendy for "Dendy", else NTSC), and RAM: <wram>
+// sizes add up to PRG-RAM (PRG-NVRAM with a battery), <vram> sizes to
+// CHR-RAM (CHR-NVRAM with a battery).
+//
+// An XML error, a root element other than <database>, or a failing read
+// makes the whole file unusable; an entry with a value that cannot be read
+// (crc, sha1, a size, the mapper) is only left out and counted.
 
-#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,7 +43,13 @@
 
 namespace quarvo {
 
-// Reads the file at a plain host path.
+class XmlContext;
+class XmlEntryReader;
+
+// The reader the XML parser hands a file with the root element <database>.
+std::unique_ptr<XmlEntryReader> makeNstReader(XmlContext& context);
+
+// Reads the file at a plain host path, which must be an NstDatabase.
 DatabaseLoad loadNstDatabase(const std::string& path);
 
 // Reads a database held in memory; `name` stands for the file in messages.

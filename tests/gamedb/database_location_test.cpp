@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -28,7 +29,24 @@ struct World {
   FileExists exists() const {
     return [this](const std::string& path) { return files.count(path) > 0; };
   }
-  std::optional<std::string> locate() const { return locateGameDatabase(environment(), exists()); }
+  // The files directly in a directory, from the set of paths.
+  ListDirectory list() const {
+    return [this](const std::string& directory) {
+      std::vector<std::string> names;
+      for (const std::string& path : files) {
+        const std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos && path.substr(0, slash) == directory) names.push_back(path.substr(slash + 1));
+      }
+      return names;
+    };
+  }
+  std::vector<std::string> locateAll() const { return locateGameDatabases(environment(), exists(), list()); }
+  // The first database a run reads.
+  std::optional<std::string> locate() const {
+    const std::vector<std::string> paths = locateAll();
+    if (paths.empty()) return std::nullopt;
+    return paths.front();
+  }
 };
 
 constexpr const char* kSystemFile = "/usr/share/nestopia/NstDatabase.xml";
@@ -119,6 +137,49 @@ TEST(DatabaseLocation, OpeningANamedDatabase) {
   const std::string bad = scratch.write("bad.xml", "<database>\n<game>\n</database>\n");
   world.variables = {{"QUARVO_DATABASE", bad}};
   EXPECT_EQ(openGameDatabase(world.environment()).error, bad + ": line 3: mismatched tag");
+}
+
+TEST(DatabaseLocation, EveryFileOfTheDataDirectoryThenTheSystemCopy) {
+  World world;
+  world.variables = {{"HOME", "/home/u"}};
+  world.files = {"/home/u/.local/share/quarvo/nes20db.xml", "/home/u/.local/share/quarvo/No-Intro NES.dat",
+                 "/home/u/.local/share/quarvo/.hidden", "/home/u/.local/share/quarvo/sub/deeper.xml",
+                 "/home/u/.local/share/other.xml", kSystemFile};
+  EXPECT_EQ(world.locateAll(), (std::vector<std::string>{"/home/u/.local/share/quarvo/No-Intro NES.dat",
+                                                          "/home/u/.local/share/quarvo/nes20db.xml", kSystemFile}));
+  world.files.erase(kSystemFile);
+  EXPECT_EQ(world.locateAll().size(), 2u);
+}
+
+TEST(DatabaseLocation, VariableNamesAListSeparatedByColons) {
+  World world;
+  world.variables = {{"QUARVO_DATABASE", "/a/nes20db.xml:/b/x.dat::/c/missing.xml:"}, {"HOME", "/home/u"}};
+  world.files = {"/home/u/.local/share/quarvo/NstDatabase.xml", kSystemFile};
+  EXPECT_EQ(world.locateAll(), (std::vector<std::string>{"/a/nes20db.xml", "/b/x.dat", "/c/missing.xml"}));
+}
+
+TEST(DatabaseLocation, OpeningSeveralOfEveryKind) {
+  ScratchDirectory scratch;
+  const std::string dir = (scratch.path() / "data" / "quarvo").string();
+  scratch.write("data/quarvo/1-nst.xml", testing::database(""));
+  scratch.write("data/quarvo/2-nes20db.xml", testing::nes20db(""));
+  scratch.write("data/quarvo/3-logiqx.dat", testing::logiqxDat({}));
+  scratch.write("data/quarvo/4-text.dat", testing::clrmameproDat({}));
+  scratch.write("data/quarvo/5-README", "Put databases here.\n");
+  World world;
+  world.variables = {{"XDG_DATA_HOME", (scratch.path() / "data").string()}};
+  const DatabaseSet set = openGameDatabases(world.environment(), [](const std::string&) { return false; });
+  ASSERT_EQ(set.databases().size(), 4u);
+  const DatabaseKind kinds[] = {DatabaseKind::kNstDatabase, DatabaseKind::kNes20db, DatabaseKind::kLogiqxDat,
+                                DatabaseKind::kClrmameproDat};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(set.databases()[i].table->kind(), kinds[i]);
+  ASSERT_EQ(set.failures().size(), 1u);
+  EXPECT_EQ(set.failures()[0].line, dir + "/5-README: line 1: not a game database (it begins with \"Put\")");
+
+  // As one database for the commands: loaded, with the failure's line.
+  const DatabaseLoad load = openGameDatabase(world.environment(), [](const std::string&) { return false; });
+  ASSERT_TRUE(load.loaded());
+  EXPECT_EQ(load.error, set.failures()[0].line);
 }
 
 TEST(DatabaseLocation, HostFileExists) {

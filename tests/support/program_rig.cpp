@@ -1,6 +1,6 @@
 #include "support/program_rig.h"
 
-#include "gamedb/nst_database.h"
+#include "gamedb/database_location.h"
 
 #include "driver/program.h"
 #include "driver/session.h"
@@ -34,7 +34,14 @@ void ProgramRig::useFileSystem(FileSystem& fs) {
 
 int ProgramRig::runProgram(const std::vector<std::string>& arguments) {
   Session session(console, *active_, recording_);
-  if (databasePath) session.loadDatabase = [path = *databasePath] { return loadNstDatabase(path); };
+  if (databasePath) {
+    session.loadDatabase = [path = *databasePath] {
+      return openGameDatabase([&path](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == kDatabaseVariable) return path;
+        return std::nullopt;
+      });
+    };
+  }
   if (fixLogPath) session.fixLogPath = *fixLogPath;
   session.progress = progress;
   return quarvo::runProgram(session, arguments);

@@ -85,8 +85,8 @@ class ProgramRig {
 
   // Runs the whole program with these arguments in a fresh Session; returns the exit status.
   int runProgram(const std::vector<std::string>& arguments);
-  // The game database the program reads (an NstDatabase.xml at a host
-  // path); without one the run has none.
+  // The game databases the program reads (host paths, ":" between them,
+  // as QUARVO_DATABASE names them); without one the run has none.
   std::optional<std::string> databasePath;
   // The fix's log (a program path), when not the one in the current directory.
   std::optional<std::string> fixLogPath;
