@@ -43,6 +43,12 @@ class StdoutTerminal final : public TerminalPort {
   TerminalRestore& restore_;
 };
 
+// The width of the terminal on standard error; 0 when it says none.
+int progressColumns() {
+  winsize size{};
+  return ::ioctl(kProgressFd, TIOCGWINSZ, &size) == 0 ? static_cast<int>(size.ws_col) : 0;
+}
+
 // Text for a pipe or a file. When the reader has gone (a closed pipe) or the
 // disk is full, the rest of the transcript is dropped; the files the program
 // works on are not affected.
@@ -86,13 +92,8 @@ class RealConsole final : public SystemConsole {
     }
     console_ = std::make_unique<Console>(*display_, *keyboard_, clock_);
     if (::isatty(kProgressFd) == 1 && ::isatty(kScreenFd) != 1) {
-      progress_ = std::make_unique<TerminalProgressLine>([](std::string_view bytes) { writeAll(kProgressFd, bytes); },
-                                                         [] {
-                                                           winsize size{};
-                                                           return ::ioctl(kProgressFd, TIOCGWINSZ, &size) == 0
-                                                                      ? static_cast<int>(size.ws_col)
-                                                                      : 0;
-                                                         });
+      progress_ = std::make_unique<TerminalProgressLine>(
+          [](std::string_view bytes) { writeAll(kProgressFd, bytes); }, progressColumns);
     } else {
       progress_ = std::make_unique<NullProgressLine>();
     }

@@ -10,8 +10,8 @@
 #include "driver/file_walk.h"
 #include "driver/path_split.h"
 #include "driver/walk_progress.h"
-#include "identity/nst_references.h"
 #include "fixer/undo.h"
+#include "identity/nst_references.h"
 #include "ui/usage.h"
 
 namespace quarvo {
