@@ -3,17 +3,12 @@
 #include <string>
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "identity/database_rights.h"
 #include "image/header_format.h"
 
 namespace quarvo {
 namespace {
-
-std::string padded(std::string text, std::size_t width, bool right = false) {
-  if (text.size() >= width) return text;
-  const std::string blanks(width - text.size(), ' ');
-  return right ? blanks + text : text + blanks;
-}
 
 char mirroringLetter(const InesHeader& h) {
   if (h.fourScreen) return '4';

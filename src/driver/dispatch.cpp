@@ -45,8 +45,8 @@ Outcome dispatchFile(Session& session) {
   if (command == CommandKind::kJoin) return joinOrApply(session, context);
   // A fix opens the file itself: a headerless dump has no signature.
   if (command == CommandKind::kFix) return session.fix->fixImage(context);
-  if (!fileExists(session.fs, file.imagePath())) return result::kFileNotFound;
-  file.open(session.fs);
+  file.image = openImageIfPresent(session.fs, file.imagePath());
+  if (!file.image) return result::kFileNotFound;
   if (!hasSignature(*file.image)) return result::kNoValidHeader;
   if (command == CommandKind::kEdit) {
     return editHeader(session.console, file) ? result::kOk : result::kAborted;

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/cp437.h"
-#include "base/host_names.h"
 #include "fixer/header_fix.h"
 
 namespace quarvo {
@@ -108,24 +106,7 @@ std::string escaped(std::string_view text) {
 
 std::string shownPath(std::string_view programPath) { return escaped(programPath); }
 
-std::string hostPathText(std::string_view programPath) {
-  // Runs of bytes from 0x80 up are CP437 characters, unless the file system
-  // kept a host name's own bytes.
-  std::string out;
-  std::size_t i = 0;
-  while (i < programPath.size()) {
-    if (static_cast<unsigned char>(programPath[i]) < 0x80) {
-      out.push_back(programPath[i++]);
-      continue;
-    }
-    std::size_t end = i;
-    while (end < programPath.size() && static_cast<unsigned char>(programPath[end]) >= 0x80) ++end;
-    const std::string_view run = programPath.substr(i, end - i);
-    out += isHostNameRun(run) ? std::string(run) : cp437ToUtf8(run);
-    i = end;
-  }
-  return escaped(out);
-}
+std::string hostPathText(std::string_view programPath) { return escaped(programPath); }
 
 std::string programPathFromHost(std::string_view hostText) {
   std::string bytes;
@@ -142,7 +123,6 @@ std::string programPathFromHost(std::string_view hostText) {
     }
     bytes.push_back(c == '/' ? '\\' : c);
   }
-  if (const auto cp437 = utf8ToCp437(bytes)) return *cp437;
   return bytes;
 }
 

@@ -58,14 +58,13 @@ struct FixLogEntry {
 // A line of the log read back (its line end already gone); nothing when it is no fix line.
 std::optional<FixLogEntry> parseFixLogLine(std::string_view line);
 
-// A program path as the lines show it: "/" between folders, every control
-// character (and DEL) as \xHH.
+// A program path as the lines and the log show it: "/" between folders,
+// every control character (and DEL) as \xHH, every other byte as it is
+// (a name keeps the host's bytes).
 std::string shownPath(std::string_view programPath);
-// The same in the host's characters (UTF-8), as the log keeps it.
 std::string hostPathText(std::string_view programPath);
-// A path in the host's characters (from the log, or the environment) as
-// the program path it stands for: \xHH taken back, "/" as the program's
-// separator, the characters the program's character set has in it.
+// A path as the log or the environment gives it, as the program path it
+// stands for: \xHH taken back, "/" as the program's separator.
 std::string programPathFromHost(std::string_view hostText);
 
 // The log, appended to a line at a time, each line on the disk before

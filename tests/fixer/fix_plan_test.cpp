@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/host_names.h"
 #include "fixer/fix_log.h"
 #include "fixer/header_fix.h"
 
@@ -93,8 +92,6 @@ TEST(FixPlan, FromTheDatabasesAnswer) {
 }
 
 TEST(FixLines, ALogLineReadsBackAsTheFixItTells) {
-  // Bytes from 0x80 up are CP437 letters unless a host name kept them.
-  forgetHostNames();
   const LocalTime when{2024, 5, 4, 13, 2, 9};
   const HeaderBytes a = header({2, 1, 0x00});
   const HeaderBytes b = header({2, 1, 0x01});
@@ -116,8 +113,8 @@ TEST(FixLines, ALogLineReadsBackAsTheFixItTells) {
        "fixed x.nes: 00000000000000000000000000000000 -> 4E45531A020101000000000000000000, cut 3 bytes, header added",
        "2024-05-04 13:02:09 fixed x.nes: 00000000000000000000000000000000 -> "
        "4E45531A020101000000000000000000, cut 3 bytes, header added"},
-      {"control characters and CP437 letters", {.path = "new\nline\t\x82t\x82.nes", .oldHeader = a, .newHeader = b},
-       "fixed new\\x0Aline\\x09\x82t\x82.nes: 4E45531A020100000000000000000000 -> 4E45531A020101000000000000000000",
+      {"control characters and the host's own", {.path = "new\nline\t\xC3\xA9t\xC3\xA9.nes", .oldHeader = a, .newHeader = b},
+       "fixed new\\x0Aline\\x09\xC3\xA9t\xC3\xA9.nes: 4E45531A020100000000000000000000 -> 4E45531A020101000000000000000000",
        "2024-05-04 13:02:09 fixed new\\x0Aline\\x09\xC3\xA9t\xC3\xA9.nes: 4E45531A020100000000000000000000 -> "
        "4E45531A020101000000000000000000"},
   };
@@ -155,8 +152,8 @@ TEST(FixLines, WhatIsNoFixLine) {
 
 TEST(FixLines, AHostPathBecomesTheProgramsPath) {
   EXPECT_EQ("\\tmp\\logs\\fix.log", programPathFromHost("/tmp/logs/fix.log"));
-  EXPECT_EQ("\x82t\x82.log", programPathFromHost("\xC3\xA9t\xC3\xA9.log")) << "CP437 where it has the characters";
-  EXPECT_EQ("\xE2\x98\x83.log", programPathFromHost("\xE2\x98\x83.log")) << "the bytes where it has not";
+  EXPECT_EQ("\xC3\xA9t\xC3\xA9.log", programPathFromHost("\xC3\xA9t\xC3\xA9.log")) << "the host's bytes";
+  EXPECT_EQ("\xFF.log", programPathFromHost("\xFF.log")) << "UTF-8 or not";
   EXPECT_EQ("a\nb", programPathFromHost("a\\x0Ab"));
   EXPECT_EQ("a\\xZZ", programPathFromHost("a\\xZZ")) << "no escape";
 }
