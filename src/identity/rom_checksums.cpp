@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -154,29 +155,32 @@ Checksum checksumOf(const void* data, std::size_t n) {
   return sums.finish();
 }
 
-RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, ChecksumAccumulator::Sums sums) {
+void sumStretches(File& file, std::span<const StretchRequest> requests) {
   const std::uint64_t length = file.length();
-  const std::uint64_t headerEnd = std::min<std::uint64_t>(kHeaderSize, length);
-  const std::uint64_t dataStart = std::min(layout.prgBase(), length);
-  const std::uint64_t prgChrEnd =
-      std::min(length, saturatingAdd(dataStart, saturatingAdd(layout.prgBytes, layout.chrBytes)));
-  const std::uint64_t whole8kEnd = dataStart + (length - dataStart) / kChecksumCutBytes * kChecksumCutBytes;
+  // One running sum for each start and kind of sums.
+  std::vector<SharedStart> starts;
+  std::vector<std::pair<std::uint64_t, ChecksumAccumulator::Sums>> keys;
+  std::uint64_t first = length;
+  std::uint64_t last = 0;
+  for (const StretchRequest& request : requests) {
+    const std::uint64_t begin = std::min(request.begin, length);
+    const std::uint64_t end = std::min(std::max(request.end, begin), length);
+    const auto key = std::make_pair(begin, request.sums);
+    auto at = std::find(keys.begin(), keys.end(), key);
+    if (at == keys.end()) {
+      keys.push_back(key);
+      starts.emplace_back(begin, request.sums);
+      at = keys.end() - 1;
+    }
+    starts[static_cast<std::size_t>(at - keys.begin())].addStretch(end, request.out);
+    first = std::min(first, begin);
+    last = std::max(last, end);
+  }
+  for (SharedStart& start : starts) start.sortStretches();
 
-  RomChecksums result;
-  // Without a trainer all three stretches start right after the header.
-  SharedStart fromHeader(headerEnd, sums);
-  SharedStart fromData(dataStart, sums);
-  SharedStart& data = dataStart == headerEnd ? fromHeader : fromData;
-  fromHeader.addStretch(length, &result.afterHeader);
-  data.addStretch(prgChrEnd, &result.prgChr);
-  data.addStretch(whole8kEnd, &result.whole8k);
-  fromHeader.sortStretches();
-  fromData.sortStretches();
-
-  // Every stretch starts at or after the header, so the pass does too.
   std::vector<std::uint8_t> block(kBlockSize);
-  for (std::uint64_t offset = headerEnd; offset < length;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, length - offset));
+  for (std::uint64_t offset = first; offset < last;) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, last - offset));
     std::size_t got = 0;
     while (got < wanted) {
       const std::size_t n = file.readAt(offset + got, block.data() + got, wanted - got);
@@ -186,12 +190,27 @@ RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, Checksum
     if (got != wanted) {
       throw FsError(FsErrorClass::kOther, "the file became shorter while its checksums were made");
     }
-    fromHeader.take(offset, block.data(), got);
-    if (&data == &fromData) fromData.take(offset, block.data(), got);
+    for (SharedStart& start : starts) start.take(offset, block.data(), got);
     offset += got;
   }
-  fromHeader.finishRemaining();
-  fromData.finishRemaining();
+  for (SharedStart& start : starts) start.finishRemaining();
+}
+
+RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, ChecksumAccumulator::Sums sums) {
+  const std::uint64_t length = file.length();
+  const std::uint64_t headerEnd = std::min<std::uint64_t>(kHeaderSize, length);
+  const std::uint64_t dataStart = std::min(layout.prgBase(), length);
+  const std::uint64_t prgChrEnd =
+      std::min(length, saturatingAdd(dataStart, saturatingAdd(layout.prgBytes, layout.chrBytes)));
+  const std::uint64_t whole8kEnd = dataStart + (length - dataStart) / kChecksumCutBytes * kChecksumCutBytes;
+
+  RomChecksums result;
+  const StretchRequest requests[] = {
+      {headerEnd, length, &result.afterHeader, sums},
+      {dataStart, prgChrEnd, &result.prgChr, sums},
+      {dataStart, whole8kEnd, &result.whole8k, sums},
+  };
+  sumStretches(file, requests);
   return result;
 }
 

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "host/file_system.h"
@@ -82,6 +83,23 @@ class ChecksumAccumulator {
 
 // CRC32 and SHA-1 of the bytes at hand.
 Checksum checksumOf(const void* data, std::size_t n);
+
+// A stretch [begin, end) of a file, and where its sums go.
+struct StretchRequest {
+  std::uint64_t begin;
+  std::uint64_t end;
+  Checksum* out;
+  ChecksumAccumulator::Sums sums = ChecksumAccumulator::Sums::kCrc32AndSha1;
+};
+
+// The sums of every stretch, made in one pass over the file from the first
+// stretch's start to the last one's end, one block of kBlockSize at a time;
+// stretches that start at one byte share one running sum, so each byte is
+// summed once for each start. Positions past the file's end (its length
+// when the pass begins) count as the end; an empty stretch gets the sums of
+// no bytes. A file that turns out shorter while it is read throws FsError
+// (kOther), and a failing read throws what the file threw.
+void sumStretches(File& file, std::span<const StretchRequest> requests);
 
 // The three sums of an image file, read from its start to its end once, one
 // block of kBlockSize at a time. The length is taken when the pass
