@@ -1,8 +1,13 @@
 #include "catalogue/rom_info.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/number_text.h"
+#include "identity/header_differences.h"
+#include "identity/identity_text.h"
+#include "identity/image_identity.h"
 #include "identity/rom_identity.h"
 #include "ui/header_display.h"
 
@@ -44,6 +49,24 @@ void showDatabaseLine(Console& console, const InesHeader& header, const RomIdent
   }
 }
 
+// What databases of games and whole headers know of the image, and each
+// field in which its header differs from the one they give; nothing when
+// only NstDatabase's facts are to be had (its own lines say it).
+std::optional<std::vector<std::string>> referenceLines(const CommandContext& context) {
+  if (!context.database || !hasReferenceDatabases(*context.database)) return std::nullopt;
+  CurrentFile& file = context.file;
+  const ImageIdentity identity = identifyImage(*file.image, &file.header, *context.database);
+  if (identity.header && !identity.header->whole) return std::nullopt;
+  std::vector<std::string> lines = identityLines(identity);
+  if (identity.header) {
+    for (const HeaderDifference& difference :
+         differencesFromGiven(file.header, decodeGivenHeader(identity.header->bytes))) {
+      lines.push_back(difference.line());
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 Outcome showRomInfo(const CommandContext& context) {
@@ -55,6 +78,10 @@ Outcome showRomInfo(const CommandContext& context) {
   console.printLine("PRG+CHR SHA-1    : " + sha1Hex(identity.sums.prgChr.sha1));
   console.printLine("ROM CRC32        : " + crc32Hex(identity.sums.afterHeader.crc32));
   console.printLine("ROM SHA-1        : " + sha1Hex(identity.sums.afterHeader.sha1));
+  if (const auto lines = referenceLines(context)) {
+    for (const std::string& line : *lines) console.printLine(line);
+    return result::kOk;
+  }
   showDatabaseLine(console, file.header, identity, context.database != nullptr);
   return result::kOk;
 }

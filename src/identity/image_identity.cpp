@@ -27,7 +27,11 @@ class SumPlan {
     for (std::uint64_t size : databases.romSizes()) {
       if (dataStart + size < length) add(Stretch::kRom, dataStart, dataStart + size, true);
     }
-    if (header == nullptr) return;
+    if (header == nullptr) {
+      // All of it as NstDatabase's PRG+CHR.
+      add(Stretch::kPrgChr, 0, length, false);
+      return;
+    }
     add(Stretch::kFile, 0, length, false);
     for (std::uint64_t size : databases.fileSizes()) {
       if (size < length) add(Stretch::kFile, 0, size, true);
@@ -124,6 +128,8 @@ std::optional<GivenHeader> nstHeader(const DatabaseMatch& match, const InesHeade
   const GameRecord& record = *match.record;
   GivenHeader given{.database = match.database, .record = match.record};
   if (header == nullptr) {
+    // A record of other sizes than the file's cannot be its whole data.
+    if (record.prgBytes + record.chrBytes != length) return std::nullopt;
     HeaderBytes blank{};
     std::copy(kInesSignature.begin(), kInesSignature.end(), blank.begin());
     const InesHeader fixed = withDatabaseFields(inesFormat().decode(blank), record);
