@@ -19,7 +19,7 @@ all: build
 configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVO_TESTS=ON $(CMAKE_ARGS) >/dev/null
 
-# The program alone builds with a compiler, CMake, zlib, OpenSSL and expat.
+# The program alone builds with a compiler, CMake, zlib, OpenSSL, expat and libpng.
 configure-program:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
 
@@ -59,7 +59,8 @@ readme: build
 
 # Whole runs of build/quarvo on large images against system tools (see bench/).
 bench: program
-	@python3 bench/run_benchmarks.py --quarvo $(BUILD)/quarvo
+	@cmake --build $(BUILD) -j $(JOBS) --target quarvo_health_bench
+	@python3 bench/run_benchmarks.py --quarvo $(BUILD)/quarvo --health-bench $(BUILD)/quarvo_health_bench
 
 # Each libFuzzer target for FUZZ_SECONDS, on a working copy of its seed corpus.
 fuzz:

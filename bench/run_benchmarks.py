@@ -12,6 +12,7 @@ import argparse
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -290,6 +291,65 @@ def list_with_database(quarvo, small, args):
         del os.environ["QUARVO_DATABASE"]
 
 
+def health_case(quarvo, health_bench, scratch, args):
+    """8: the listing with the dump's health against the same listing without it.
+
+    There is no switch that turns the health off, so its cost is measured
+    alone: the listing's checksum pass over the same files in one process,
+    with the health scan and without (bench/health_pass.cpp). The listing
+    without the health then takes the listing's time less that difference.
+    """
+    if not health_bench or not os.path.exists(health_bench):
+        print(f"{'8 list (-l) health':<34} skipped: no --health-bench", flush=True)
+        return True
+    varied = os.path.join(scratch, "varied")
+    os.mkdir(varied)
+    data = bytearray(os.urandom(PRG_PAGE + CHR_PAGE))
+    for i in range(args.small_images):
+        data[0:8] = i.to_bytes(8, "little")
+        with open(os.path.join(varied, f"G{i:05d}.NES"), "wb") as out:
+            out.write(header(1, 1) + data)
+    os.environ["QUARVO_DATABASE"] = ""
+    try:
+        listing, peak = median_runs(lambda: None, [quarvo, "-l", "*.nes"], varied, args.runs, stdin_path="/dev/null")
+    finally:
+        del os.environ["QUARVO_DATABASE"]
+    lines = subprocess.run([health_bench, varied, str(args.runs)], check=True, capture_output=True,
+                           text=True).stdout.split()
+    sums, with_health = float(lines[1]), float(lines[3])
+    health = max(0.0, with_health - sums)
+    print(f"{'':<34} health pass alone {health:8.3f}s (sums {sums:.3f}s, with health {with_health:.3f}s)", flush=True)
+    shutil.rmtree(varied, ignore_errors=True)
+    return report(f"8 list (-l) with health, {args.small_images}", (listing, peak), (listing - health, 0), 1.2)
+
+
+def tile_sheet_case(quarvo, scratch, args):
+    """9: the tile sheet of a 1 MiB CHR image against cat and sync of the PNG it writes:
+    CHR of tile graphics (the README tour's), and CHR of noise, which does not compress."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+    import readme_tour
+    ok = True
+    for label, chr_data in (("tiles", readme_tour.tile_tour_chr() * 16), ("noise", os.urandom(128 * CHR_PAGE))):
+        sheet = os.path.join(scratch, "sheet")
+        os.mkdir(sheet)
+        with open(os.path.join(sheet, "GAME.NES"), "wb") as out:
+            out.write(header(1, 128) + bytes(range(256)) * (PRG_PAGE // 256) + chr_data)
+
+        def remove(*names):
+            for name in names:
+                if os.path.exists(os.path.join(sheet, name)):
+                    os.remove(os.path.join(sheet, name))
+        quarvo_run = median_runs(lambda: remove("GAME.PNG"), [quarvo, "-v:p", "game"], sheet, args.runs)
+        run_measured([quarvo, "-v:p", "game"], sheet)
+        baseline = median_runs(lambda: remove("COPY.PNG"), "cat GAME.PNG > COPY.PNG && sync COPY.PNG", sheet,
+                               args.runs, shell=True)
+        size = os.path.getsize(os.path.join(sheet, "GAME.PNG"))
+        shutil.rmtree(sheet, ignore_errors=True)
+        ok &= report(f"9 sheet (-v:p), 1 MiB CHR of {label}", quarvo_run, baseline, 3)
+        print(f"{'':<34} the PNG: {size} bytes", flush=True)
+    return ok
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--quarvo", default="build/quarvo")
@@ -300,6 +360,7 @@ def main():
                         help="images in the small and the large directory of the scale case")
     parser.add_argument("--only", help="run only the cases whose number is in this text (\"16\": cases 1 and 6)")
     parser.add_argument("--repair-steps", help=argparse.SUPPRESS)
+    parser.add_argument("--health-bench", help="build/quarvo_health_bench, for case 8")
     args = parser.parse_args()
     if args.repair_steps:
         repair_steps(args.repair_steps)
@@ -351,6 +412,11 @@ def main():
         if wanted(6):
             ok &= scale_case(quarvo, scratch, args.scale, args.runs, 1.3)
             scale_in_memory(quarvo, args.scale, args.runs)
+        if wanted(8):
+            health_bench = os.path.abspath(args.health_bench) if args.health_bench else None
+            ok &= health_case(quarvo, health_bench, scratch, args)
+        if wanted(9):
+            ok &= tile_sheet_case(quarvo, scratch, args)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     return 0 if ok else 1

@@ -54,6 +54,59 @@ def database_entry(data, mapper, battery):
 
 ZELDA_LIKE = image(2, 1, 0x01)
 
+# An 8x8 picture of each letter the tile tour spells, "#" the pixels set.
+LETTERS = {
+    "Q": [" ####  ", "##  ## ", "##  ## ", "##  ## ", "## ### ", " ####  ", "    ## ", "       "],
+    "U": ["##  ## ", "##  ## ", "##  ## ", "##  ## ", "##  ## ", "##  ## ", " ####  ", "       "],
+    "A": ["  ##   ", " ####  ", "##  ## ", "##  ## ", "###### ", "##  ## ", "##  ## ", "       "],
+    "R": ["#####  ", "##  ## ", "##  ## ", "#####  ", "## ##  ", "##  ## ", "##  ## ", "       "],
+    "V": ["##  ## ", "##  ## ", "##  ## ", "##  ## ", " ####  ", " ####  ", "  ##   ", "       "],
+    "O": [" ####  ", "##  ## ", "##  ## ", "##  ## ", "##  ## ", "##  ## ", " ####  ", "       "],
+    "N": ["##  ## ", "### ## ", "###### ", "## ### ", "##  ## ", "##  ## ", "##  ## ", "       "],
+    "E": ["###### ", "##     ", "##     ", "#####  ", "##     ", "##     ", "###### ", "       "],
+    "S": [" ####  ", "##  ## ", "##     ", " ####  ", "    ## ", "##  ## ", " ####  ", "       "],
+    " ": ["       "] * 8,
+}
+
+
+def tile(pixel):
+    """The 16 bytes of a tile whose pixel (x, y) is pixel(x, y), 0-3."""
+    low, high = [], []
+    for y in range(8):
+        row = [pixel(x, y) for x in range(8)]
+        low.append(sum((p & 1) << (7 - x) for x, p in enumerate(row)))
+        high.append(sum((p >> 1) << (7 - x) for x, p in enumerate(row)))
+    return bytes(low + high)
+
+
+def letter_tile(letter, ink, shadow):
+    """A letter in shade `ink` with a shadow to its lower right in shade `shadow`."""
+    rows = [r.ljust(8) for r in LETTERS[letter]]
+    on = lambda x, y: 0 <= x < 8 and 0 <= y < 8 and rows[y][x] == "#"
+    return tile(lambda x, y: ink if on(x, y) else (shadow if on(x - 1, y - 1) else 0))
+
+
+def tile_tour_chr():
+    """One CHR bank: the four shades and patterns, then lines of letters."""
+    patterns = [
+        lambda x, y: 0, lambda x, y: 1, lambda x, y: 2, lambda x, y: 3,
+        lambda x, y: 3 * ((x // 2 + y // 2) % 2),       # checkers
+        lambda x, y: x // 2,                             # a ramp across
+        lambda x, y: y // 2,                             # a ramp down
+        lambda x, y: (x + y) // 4 % 4,                   # diagonal bands
+        lambda x, y: 3 if x in (0, 7) or y in (0, 7) else (1 if x in (1, 6) or y in (1, 6) else 0),  # a frame
+        lambda x, y: 3 - max(abs(2 * x - 7), abs(2 * y - 7)) // 2,                                  # a pyramid
+    ]
+    tiles = [tile(p) for p in patterns]
+    text = "QUARVO NES "
+    for i in range(len(tiles), 512):
+        tiles.append(letter_tile(text[(i - 10) % len(text)], 3, 1))
+    return b"".join(tiles)
+
+
+TILE_TOUR = b"NES\x1a" + bytes([1, 1, 0, 0]) + bytes(8) + bytes(range(256)) * 64 + tile_tour_chr()
+TILE_SHEET = os.path.join(os.path.dirname(__file__), "..", "docs", "tour-tiles.png")
+
 # name -> (files to make, runs of (arguments, keys typed))
 TOURS = {
     "check": (
@@ -71,13 +124,18 @@ TOURS = {
     "list": (
         {"quest.nes": ZELDA_LIKE, "db.xml": database_entry(ZELDA_LIKE, 1, True),
          "Super Mario Bros. 3 (USA).nes": image(4, 2, 0x41, 0x40, footer=b"footer"),
-         "junk.nes": image(1, 1, 0x10, 0x0E, b"DiskDude")},
+         "junk.nes": image(1, 1, 0x10, 0x0E, b"DiskDude"),
+         "twice.nes": image(2, 1, same_pages=True)},
         [(["-l", "*.nes"], "")],
     ),
     "nes2": (
         {"game.nes": nes2_image(2, 1, mapper=4, submapper=1, byte6=0x02, bytes10to15=bytes([0x70, 0, 0, 0, 1, 0]),
                                 following=bytes(range(64)))},
         [(["game.nes"], "n")],
+    ),
+    "tiles": (
+        {"tiles.nes": TILE_TOUR},
+        [(["-v", "tiles"], ""), (["-v:p", "tiles"], "")],
     ),
     "split-join": (
         {"game.nes": image(2, 1, 0x01, 0, bytes(8), b"footer")},
@@ -86,7 +144,22 @@ TOURS = {
 }
 
 
-def run_tour(quarvo, name):
+def png_pixels(data):
+    """The image header and the inflated rows of a PNG: what its pixels are,
+    whatever zlib version compressed them."""
+    at, header, compressed = 8, b"", b""
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            compressed += body
+        at += 12 + length
+    return header, zlib.decompress(compressed)
+
+
+def run_tour(quarvo, name, sheets):
     files, runs = TOURS[name]
     with tempfile.TemporaryDirectory(prefix="quarvo-tour-") as directory:
         for file_name, data in files.items():
@@ -111,6 +184,9 @@ def run_tour(quarvo, name):
                         open(os.path.join(directory, "GAME.NES"), "rb") as b:
                     lines.append("$ cmp old.nes GAME.NES && echo the same bytes")
                     lines.append("the same bytes" if a.read() == b.read() else "they differ")
+            if name == "tiles" and arguments[0] == "-v:p":
+                with open(os.path.join(directory, "TILES.PNG"), "rb") as png:
+                    sheets["tiles"] = png.read()
             if name == "split-join" and arguments[0] == "-s":
                 listing = sorted(n for n in os.listdir(directory) if n.upper().startswith("GAME."))
                 lines.append("$ ls")
@@ -133,9 +209,10 @@ def main():
     with open(args.readme, encoding="utf-8") as f:
         readme = f.read()
     stale = []
+    sheets = {}
 
     def replace(match):
-        fresh = run_tour(quarvo, match.group("name"))
+        fresh = run_tour(quarvo, match.group("name"), sheets)
         if fresh != match.group("body"):
             stale.append(match.group("name"))
         return match.group(1) + fresh + match.group(4)
@@ -148,7 +225,12 @@ def main():
     if args.update:
         with open(args.readme, "w", encoding="utf-8") as f:
             f.write(updated)
+        os.makedirs(os.path.dirname(TILE_SHEET), exist_ok=True)
+        with open(TILE_SHEET, "wb") as f:
+            f.write(sheets["tiles"])
         return 0
+    if not os.path.exists(TILE_SHEET) or png_pixels(open(TILE_SHEET, "rb").read()) != png_pixels(sheets["tiles"]):
+        stale.append("the tile sheet docs/tour-tiles.png")
     if stale:
         print("README tour out of date (run `make readme`):", ", ".join(stale))
         return 1

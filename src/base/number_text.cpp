@@ -31,4 +31,14 @@ std::string sizeText(std::uint64_t bytes, std::string_view kibSuffix, std::strin
   return std::to_string(bytes) + std::string(byteSuffix);
 }
 
+std::string offsetText(std::uint64_t offset) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  do {
+    out.insert(out.begin(), kDigits[offset & 0xF]);
+    offset >>= 4;
+  } while (offset != 0 || out.size() < 6);
+  return out + "h";
+}
+
 }  // namespace quarvo

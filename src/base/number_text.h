@@ -15,6 +15,9 @@ std::string numberText(double n);
 // The digits alone, without the sign position.
 std::string digitsText(long long n);
 
+// A file offset in upper-case hex, at least six digits, and "h": "002010h".
+std::string offsetText(std::uint64_t offset);
+
 // A size: whole KiB as the count and `kibSuffix` ("256k"), else the bytes and
 // `byteSuffix` ("1000 bytes").
 std::string sizeText(std::uint64_t bytes, std::string_view kibSuffix, std::string_view byteSuffix);

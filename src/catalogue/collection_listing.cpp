@@ -38,13 +38,17 @@ ImageLayout dataLayout(const InesHeader& h, const std::optional<GameRecord>& rec
 
 }  // namespace
 
-std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record) {
+std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record,
+                       const std::optional<DumpHealth>& health) {
   std::string state;
   const auto add = [&state](const std::string& mend) { state += (state.empty() ? "" : ",") + mend; };
   if (header.formatOrDefault().hasJunk(header)) add("junk");
   const std::uint64_t footerStart = dataLayout(header, record).footerStart(length);
   if (length > footerStart) add("footer:" + std::to_string(length - footerStart));
   if (record && !differencesFromDatabase(header, *record).empty()) add("database");
+  if (health) {
+    for (const std::string& finding : healthStates(*health)) add(finding);
+  }
   return state.empty() ? "ok" : state;
 }
 
@@ -70,12 +74,16 @@ std::string referenceState(const InesHeader& header, std::uint64_t length, const
   }
   if (header.formatOrDefault().hasJunk(header)) add("junk");
   if (length > footerStart) add("footer:" + std::to_string(length - footerStart));
+  if (identity.health) {
+    for (const std::string& finding : healthStates(*identity.health)) add(finding);
+  }
   return state;
 }
 
 std::string listingLine(const InesHeader& header, std::uint64_t length, const RomIdentity& identity,
                         std::string_view name) {
-  return listingLine(header, identity.sums.prgChr.crc32, imageState(header, length, identity.record), name);
+  return listingLine(header, identity.sums.prgChr.crc32, imageState(header, length, identity.record, identity.health),
+                     name);
 }
 
 std::string listingLine(const InesHeader& header, std::uint32_t prgChrCrc32, const std::string& state,
@@ -104,7 +112,8 @@ std::string gameColumn(const ImageIdentity& identity) {
 
 Outcome listWithReferences(const CommandContext& context) {
   CurrentFile& file = context.file;
-  const ImageIdentity identity = identifyImage(*file.image, &file.header, *context.database);
+  const ImageIdentity identity =
+      identifyImage(*file.image, &file.header, *context.database, HealthCheck::kScan);
   const std::uint64_t length = file.image->length();
   const std::string& name = file.listedName.empty() ? file.fileNamePart : file.listedName;
   const std::string state = referenceState(file.header, length, identity);
@@ -118,12 +127,14 @@ Outcome listWithReferences(const CommandContext& context) {
 Outcome listImage(const CommandContext& context) {
   if (context.database && hasReferenceDatabases(*context.database)) return listWithReferences(context);
   CurrentFile& file = context.file;
-  const RomIdentity identity = identifyRom(*file.image, file.header, context.database, Need::kRecord);
+  const RomIdentity identity =
+      identifyRom(*file.image, file.header, context.database, Need::kRecord, HealthCheck::kScan);
   const std::uint64_t length = file.image->length();
   const std::string& name = file.listedName.empty() ? file.fileNamePart : file.listedName;
   const std::string line = listingLine(file.header, length, identity, name);
   context.console().printLine(line);
-  return imageState(file.header, length, identity.record) == "ok" ? result::kOk : result::kNeedsMending;
+  const std::string state = imageState(file.header, length, identity.record, identity.health);
+  return state == "ok" ? result::kOk : result::kNeedsMending;
 }
 
 }  // namespace quarvo

@@ -10,7 +10,9 @@
 // trainer ("-" when not), the CRC32 of PRG+CHR, the state, and the file's
 // name as listed. The state is "ok", or what the check would offer to mend,
 // comma-separated: "junk", "footer:N" (N bytes), "database" (the header
-// differs from what the game database says).
+// differs from what the game database says), then what the data says of
+// the dump: "blank:PRG n" / "blank:CHR n" (a bank, or a run "n-m", all 00 or
+// all FF), "overdump:PRG" / "overdump:CHR", "chr-in-prg" (dump_health.h).
 //
 // When the run reads databases that name games and give whole headers
 // (nes20db, a DAT), the state begins with what they say: "verified" (a
@@ -18,8 +20,9 @@
 // the one the databases give), "database" (known, the header differs),
 // "nstdb-differs" (only NstDatabase knows it, and it differs from its NES
 // 2.0 header), "unknown" (no database knows it); then the check's own mends
-// ("junk", "footer:N"). The game's name follows the state, in double quotes
-// ("-" when no database names it), before the file's name.
+// ("junk", "footer:N") and the dump's health. The game's name follows the
+// state, in double quotes ("-" when no database names it), before the
+// file's name.
 
 #include <optional>
 #include <string>
@@ -32,8 +35,9 @@
 
 namespace quarvo {
 
-// The state of an image: "ok", or its mends.
-std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record);
+// The state of an image: "ok", or its mends and its health's findings.
+std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record,
+                       const std::optional<DumpHealth>& health = std::nullopt);
 
 // The state of an image that databases of games and whole headers looked up.
 std::string referenceState(const InesHeader& header, std::uint64_t length, const ImageIdentity& identity);

@@ -73,11 +73,13 @@ Outcome showRomInfo(const CommandContext& context) {
   CurrentFile& file = context.file;
   Console& console = context.console();
   showHeader(console, file.fileNamePart, file.image->length(), file.header);
-  const RomIdentity identity = identifyRom(*file.image, file.header, context.database);
+  const RomIdentity identity =
+      identifyRom(*file.image, file.header, context.database, Need::kAllSums, HealthCheck::kScan);
   console.printLine("PRG+CHR CRC32    : " + crc32Hex(identity.sums.prgChr.crc32));
   console.printLine("PRG+CHR SHA-1    : " + sha1Hex(identity.sums.prgChr.sha1));
   console.printLine("ROM CRC32        : " + crc32Hex(identity.sums.afterHeader.crc32));
   console.printLine("ROM SHA-1        : " + sha1Hex(identity.sums.afterHeader.sha1));
+  for (const std::string& line : healthLines(*identity.health)) console.printLine(line);
   if (const auto lines = referenceLines(context)) {
     for (const std::string& line : *lines) console.printLine(line);
     return result::kOk;

@@ -34,6 +34,11 @@ void Console::printLine(std::string_view text) {
   display_.changed(model_);
 }
 
+void Console::printGlyphs(std::string_view codes) {
+  model_.write(codes);
+  display_.changed(model_);
+}
+
 void Console::printNumber(double n) { print(numberText(n) + " "); }
 
 void Console::printNumberLine(double n) { printLine(numberText(n) + " "); }

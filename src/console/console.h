@@ -32,6 +32,9 @@ class Console {
   void print(std::string_view text);
   // The same, then column 1 of the next row.
   void printLine(std::string_view text = {});
+  // Writes CP437 character codes as the glyphs they are, never as the
+  // characters of a host name (drawings: blocks, shades, lines).
+  void printGlyphs(std::string_view codes);
   // " 12 ", "-3 ", " .5 ", " 1.5 ": sign position, digits, one trailing blank.
   void printNumber(double n);
   void printNumberLine(double n);

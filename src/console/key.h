@@ -22,14 +22,19 @@ constexpr int kTab = 15;
 constexpr int kQ = 16;
 constexpr int kR = 19;
 constexpr int kY = 21;
+constexpr int kP = 25;
 constexpr int kEnter = 28;
 constexpr int kS = 31;
 constexpr int kN = 49;
 constexpr int kSpace = 57;
+constexpr int kHome = 71;
 constexpr int kUp = 72;
+constexpr int kPageUp = 73;
 constexpr int kLeft = 75;
 constexpr int kRight = 77;
+constexpr int kEnd = 79;
 constexpr int kDown = 80;
+constexpr int kPageDown = 81;
 constexpr int kKeypadEnter = 224;
 }  // namespace scan
 

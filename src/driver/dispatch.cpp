@@ -7,6 +7,7 @@
 #include "repair/check_and_repair.h"
 #include "ui/header_display.h"
 #include "ui/header_editor.h"
+#include "viewer/tile_viewer.h"
 
 namespace quarvo {
 namespace {
@@ -61,6 +62,7 @@ Outcome dispatchFile(Session& session) {
     case CommandKind::kCheck: return checkAndRepair(context);
     case CommandKind::kInfo: return showRomInfo(context);
     case CommandKind::kList: return listImage(context);
+    case CommandKind::kView: return viewTiles(context);
     default: return result::kShowUsage;
   }
 }

@@ -49,13 +49,13 @@ class SumPlan {
     }
   }
 
-  // The CRC32s of every stretch.
-  void sumCrcs(File& file) {
+  // The CRC32s of every stretch; the pass covers the whole file.
+  void sumCrcs(File& file, BlockObserver* observer) {
     std::vector<StretchRequest> requests;
     for (Entry& entry : entries_) {
       requests.push_back({entry.begin, entry.end, &entry.sums, ChecksumAccumulator::Sums::kCrc32Only});
     }
-    sumStretches(file, requests);
+    sumStretches(file, requests, observer);
   }
 
   // The SHA-1s of the stretches whose CRC32 a database knows.
@@ -176,13 +176,17 @@ std::optional<GivenHeader> givenHeader(const Identification& found, const InesHe
 
 }  // namespace
 
-ImageIdentity identifyImage(RomImage& image, const InesHeader* header, const DatabaseSet& databases) {
+ImageIdentity identifyImage(RomImage& image, const InesHeader* header, const DatabaseSet& databases,
+                            HealthCheck health) {
   ImageIdentity identity;
   identity.headerless = header == nullptr || !hasSignature(header->bytes);
   if (identity.headerless) header = nullptr;
   const std::uint64_t length = image.length();
   SumPlan plan(length, header, databases);
-  plan.sumCrcs(image.file());
+  std::optional<DumpHealthScan> scan;
+  if (health == HealthCheck::kScan && header) scan.emplace(header->formatOrDefault().layout(*header), length);
+  plan.sumCrcs(image.file(), scan ? &*scan : nullptr);
+  if (scan) identity.health = scan->finish(image.file());
   if (!databases.knowsAny(plan.sums())) {
     identity.sums = plan.sums();
     return identity;

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "gamedb/database_set.h"
+#include "identity/dump_health.h"
 #include "identity/rom_checksums.h"
+#include "identity/rom_identity.h"
 #include "image/rom_image.h"
 
 namespace quarvo {
@@ -33,13 +35,16 @@ struct ImageIdentity {
   ImageSums sums;           // the SHA-1s only where a database knows the CRC32
   Identification found;
   std::optional<GivenHeader> header;
+  std::optional<DumpHealth> health;  // when asked for (an image with a header)
 };
 
 // Requires the image open; `header` decoded from it, or nullptr for a file
 // without the signature. Sums the image (one pass of CRC32s, then one with
 // the SHA-1s when a database knows one of them), asks the databases and
-// works out the header they give. Throws FsError when it cannot be read.
-ImageIdentity identifyImage(RomImage& image, const InesHeader* header, const DatabaseSet& databases);
+// works out the header they give; with kScan the first pass also finds the
+// dump's health (dump_health.h). Throws FsError when it cannot be read.
+ImageIdentity identifyImage(RomImage& image, const InesHeader* header, const DatabaseSet& databases,
+                            HealthCheck health = HealthCheck::kSkip);
 
 // True when some database of the set names games and gives whole headers
 // (nes20db, a DAT): the commands then speak of them; with NstDatabases

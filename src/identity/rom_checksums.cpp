@@ -155,7 +155,7 @@ Checksum checksumOf(const void* data, std::size_t n) {
   return sums.finish();
 }
 
-void sumStretches(File& file, std::span<const StretchRequest> requests) {
+void sumStretches(File& file, std::span<const StretchRequest> requests, BlockObserver* observer) {
   const std::uint64_t length = file.length();
   // One running sum for each start and kind of sums.
   std::vector<SharedStart> starts;
@@ -191,12 +191,14 @@ void sumStretches(File& file, std::span<const StretchRequest> requests) {
       throw FsError(FsErrorClass::kOther, "the file became shorter while its checksums were made");
     }
     for (SharedStart& start : starts) start.take(offset, block.data(), got);
+    if (observer) observer->take(offset, block.data(), got);
     offset += got;
   }
   for (SharedStart& start : starts) start.finishRemaining();
 }
 
-RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, ChecksumAccumulator::Sums sums) {
+RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, ChecksumAccumulator::Sums sums,
+                                 BlockObserver* observer) {
   const std::uint64_t length = file.length();
   const std::uint64_t headerEnd = std::min<std::uint64_t>(kHeaderSize, length);
   const std::uint64_t dataStart = std::min(layout.prgBase(), length);
@@ -210,7 +212,8 @@ RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, Checksum
       {dataStart, prgChrEnd, &result.prgChr, sums},
       {dataStart, whole8kEnd, &result.whole8k, sums},
   };
-  sumStretches(file, requests);
+  // The stretch of everything after the header makes the pass cover all of it.
+  sumStretches(file, requests, observer);
   return result;
 }
 

@@ -84,6 +84,14 @@ class ChecksumAccumulator {
 // CRC32 and SHA-1 of the bytes at hand.
 Checksum checksumOf(const void* data, std::size_t n);
 
+// Something that looks at the bytes of the checksums' pass as they go by.
+class BlockObserver {
+ public:
+  virtual ~BlockObserver() = default;
+  // The `n` bytes at file offset `offset`; blocks come in file order.
+  virtual void take(std::uint64_t offset, const std::uint8_t* bytes, std::size_t n) = 0;
+};
+
 // A stretch [begin, end) of a file, and where its sums go.
 struct StretchRequest {
   std::uint64_t begin;
@@ -98,14 +106,17 @@ struct StretchRequest {
 // summed once for each start. Positions past the file's end (its length
 // when the pass begins) count as the end; an empty stretch gets the sums of
 // no bytes. A file that turns out shorter while it is read throws FsError
-// (kOther), and a failing read throws what the file threw.
-void sumStretches(File& file, std::span<const StretchRequest> requests);
+// (kOther), and a failing read throws what the file threw. An observer sees
+// every block of the pass.
+void sumStretches(File& file, std::span<const StretchRequest> requests, BlockObserver* observer = nullptr);
 
 // The three sums of an image file, read from its start to its end once, one
 // block of kBlockSize at a time. The length is taken when the pass
 // begins; a file that turns out shorter while it is read throws FsError
-// (kOther), and a failing read throws what the file threw.
+// (kOther), and a failing read throws what the file threw. An observer sees
+// every block read (everything after the header).
 RomChecksums computeRomChecksums(File& file, const ImageLayout& layout,
-                                 ChecksumAccumulator::Sums sums = ChecksumAccumulator::Sums::kCrc32AndSha1);
+                                 ChecksumAccumulator::Sums sums = ChecksumAccumulator::Sums::kCrc32AndSha1,
+                                 BlockObserver* observer = nullptr);
 
 }  // namespace quarvo

@@ -53,18 +53,29 @@ std::optional<int> pagesFor(std::uint64_t bytes, std::uint64_t pageSize, int lar
 
 }  // namespace
 
-RomIdentity identifyRom(RomImage& image, const InesHeader& header, const GameDatabase* database, Need need) {
+RomIdentity identifyRom(RomImage& image, const InesHeader& header, const GameDatabase* database, Need need,
+                        HealthCheck health) {
   RomIdentity identity;
   const ImageLayout layout = header.formatOrDefault().layout(header);
+  std::optional<DumpHealthScan> scan;
+  if (health == HealthCheck::kScan) scan.emplace(layout, image.file().length());
+  BlockObserver* observer = scan ? &*scan : nullptr;
+  const auto takeHealth = [&] {
+    if (scan) identity.health = scan->finish(image.file());
+  };
   if (need == Need::kRecord) {
     // The CRC32 alone says whether the database can know the image; the
     // SHA-1 is made only then.
-    identity.sums = computeRomChecksums(image.file(), layout, ChecksumAccumulator::Sums::kCrc32Only);
+    identity.sums = computeRomChecksums(image.file(), layout, ChecksumAccumulator::Sums::kCrc32Only, observer);
+    takeHealth();
     const bool known = database && (database->knowsCrc32(identity.sums.prgChr.crc32) ||
                                     database->knowsCrc32(identity.sums.whole8k.crc32));
     if (!known) return identity;
+    identity.sums = computeRomChecksums(image.file(), layout);
+  } else {
+    identity.sums = computeRomChecksums(image.file(), layout, ChecksumAccumulator::Sums::kCrc32AndSha1, observer);
+    takeHealth();
   }
-  identity.sums = computeRomChecksums(image.file(), layout);
   if (!database) return identity;
   identity.record = database->lookup(identity.sums.prgChr.crc32, identity.sums.prgChr.sha1);
   if (!identity.record && identity.sums.whole8k.bytes > identity.sums.prgChr.bytes) {

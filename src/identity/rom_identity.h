@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "identity/dump_health.h"
 #include "identity/rom_checksums.h"
 #include "gamedb/game_database.h"
 #include "image/rom_image.h"
@@ -14,6 +15,7 @@ namespace quarvo {
 struct RomIdentity {
   RomChecksums sums;  // SHA-1s made only where asked for or needed
   std::optional<GameRecord> record;  // none: no database, or not in it
+  std::optional<DumpHealth> health;  // when asked for
 };
 
 // Requires the image open and `header` decoded from it. Sums the image in
@@ -24,8 +26,10 @@ struct RomIdentity {
 // What the caller needs: every sum (to show them), or the record and the
 // CRC32s, with the SHA-1s made only when a CRC32 is one the database knows.
 enum class Need { kAllSums, kRecord };
+// With kScan the same pass also finds the dump's health (dump_health.h).
+enum class HealthCheck { kSkip, kScan };
 RomIdentity identifyRom(RomImage& image, const InesHeader& header, const GameDatabase* database,
-                        Need need = Need::kAllSums);
+                        Need need = Need::kAllSums, HealthCheck health = HealthCheck::kSkip);
 
 // A field in which the header and the database disagree, as
 // "<label>: <header's value> -> <database's value>".

@@ -5,16 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/part_base.h"
 #include "host/command_interpreter.h"
 #include "ui/command_context.h"
 
 namespace quarvo {
-
-// The file name up to and including its last ".", as the backup name takes
-// it: "SUPER MARIO BROS. 3 (U).NES" -> "SUPER MARIO BROS. 3 (U).", so two
-// games whose names share their start never share their parts. "" when the
-// name has no dot.
-std::string partBase(std::string_view fileName);
 
 // Writes the selected part files of the open image (header decoded).
 Outcome splitImage(const CommandContext& context);

@@ -11,6 +11,7 @@ constexpr CommandEntry kCommands[] = {
     {'J', CommandKind::kJoin, "-j   Join .NES file."},
     {'L', CommandKind::kList, ""},
     {'S', CommandKind::kSplit, "-s   Split .NES file."},
+    {'V', CommandKind::kView, ""},
 };
 
 constexpr SubcommandEntry kSubcommands[] = {
@@ -25,6 +26,7 @@ constexpr SubcommandEntry kSubcommands[] = {
     {'P', false, "   p   Split .PRG file from .NES file.", nullptr, &PartSelection::prg},
     {'C', false, "   c   Split .CHR file from .NES file.", nullptr, &PartSelection::chr},
     {'F', false, "   f   Split .FTR file from .NES file.", nullptr, &PartSelection::footer},
+    {'P', false, "", &SwitchOptions::writePng, nullptr},
     {'B', true, "   b   No back-ups will be made.", &SwitchOptions::noBackup, nullptr},
     {'Q', true, "   q   Automatically answer \"no\" to all questions.", &SwitchOptions::answerNo, nullptr},
     {'W', true, "   w   Wait for keypress before proceeding with next file when using wildcards.",

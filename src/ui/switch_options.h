@@ -8,7 +8,7 @@
 
 namespace quarvo {
 
-enum class CommandKind { kCheck, kDuplicates, kEdit, kInfo, kJoin, kList, kSplit, kUnknown };
+enum class CommandKind { kCheck, kDuplicates, kEdit, kInfo, kJoin, kList, kSplit, kView, kUnknown };
 
 // Which part files a split writes, or a join applies.
 struct PartSelection {
@@ -32,6 +32,7 @@ struct SwitchOptions {
   bool noBackup = false;          // B
   bool answerNo = false;          // Q
   bool waitForKey = false;        // W
+  bool writePng = false;          // P with V: the tile sheet instead of the viewer
   PartSelection parts;
 };
 
@@ -43,8 +44,8 @@ struct CommandEntry {
   std::string_view usage;
 };
 
-// The subcommand letters, each with its usage line; `general` ones apply to
-// every command.
+// The subcommand letters, each with its usage line ("" for the letters that
+// the usage pages do not show); `general` ones apply to every command.
 struct SubcommandEntry {
   char letter;
   bool general;

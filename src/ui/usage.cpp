@@ -28,7 +28,7 @@ void printPage1(Console& console) {
 
 void printSubcommands(Console& console, bool general) {
   for (const SubcommandEntry& entry : subcommandTable()) {
-    if (entry.general == general) console.printLine(entry.usage);
+    if (entry.general == general && !entry.usage.empty()) console.printLine(entry.usage);
   }
 }
 

@@ -35,7 +35,7 @@ BinaryRun runBinary(const std::string& arguments) {
 TEST(Information, HelpNamesTheCommandsAndTheEnvironment) {
   const BinaryRun run = runBinary("--help");
   EXPECT_EQ(0, run.status);
-  for (const char* piece : {"-c   check and repair", "-l   list", "-i   show", "QUARVO_DATABASE", "QUARVO_DRIVE_X",
+  for (const char* piece : {"-c   check and repair", "-l   list", "-i   show", "-v   view the tiles", "with -v: write the tiles as a PNG", "QUARVO_DATABASE", "QUARVO_DRIVE_X",
                             "  q    answer \"no\" to every question"}) {
     EXPECT_TRUE(contains(run.output, piece)) << piece;
   }

@@ -1,4 +1,4 @@
-#include "partfiles/part_files.h"
+#include "base/part_base.h"
 
 namespace quarvo {
 
