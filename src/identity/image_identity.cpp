@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gamedb/database_header.h"
+#include "identity/header_differences.h"
 #include "identity/rom_identity.h"
 #include "image/header_format.h"
 
@@ -151,15 +152,30 @@ std::optional<GivenHeader> nstHeader(const DatabaseMatch& match, const InesHeade
   return given;
 }
 
+// The header's trainer as the image's header has it.
+void keepTrainer(GivenHeader& given, const InesHeader& header) {
+  const bool imageHas = header.formatOrDefault().layout(header).trainer;
+  InesHeader fields = decodeGivenHeader(given.bytes);
+  if (fields.formatOrDefault().layout(fields).trainer == imageHas) return;
+  fields.trainer = imageHas ? 1 : 0;
+  given.bytes = fields.formatOrDefault().encode(fields);
+  given.dataBytes = imageHas ? given.dataBytes + kTrainerSize
+                             : given.dataBytes - std::min<std::uint64_t>(given.dataBytes, kTrainerSize);
+}
+
 // The header the databases give: nes20db's, then a DAT's header attribute,
 // then the header of a file a headered DAT entry knows whole, then
 // NstDatabase's facts.
 std::optional<GivenHeader> givenHeader(const Identification& found, const InesHeader* header, std::uint64_t length) {
   for (const DatabaseMatch& match : found.matches) {
     if (match.database->table->kind() != DatabaseKind::kNes20db) continue;
-    if (const auto bytes = nes2HeaderOf(*match.record)) {
-      return GivenHeader{toHeaderBytes(*bytes), match.database, match.record, true, dataBytesOf(*match.record)};
-    }
+    const auto bytes = nes2HeaderOf(*match.record);
+    if (!bytes) continue;
+    GivenHeader given{toHeaderBytes(*bytes), match.database, match.record, true, dataBytesOf(*match.record)};
+    // Found by PRG and CHR where the header puts them: a trainer the game has
+    // not (or lacks one it has) is the dump's, and stays as the header says.
+    if (match.by == Stretch::kPrg && header != nullptr) keepTrainer(given, *header);
+    return given;
   }
   for (const DatabaseMatch& match : found.matches) {
     const GameRecord* giving = match.givingHeader();
