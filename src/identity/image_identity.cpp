@@ -1,6 +1,7 @@
 #include "identity/image_identity.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "gamedb/database_header.h"
@@ -50,13 +51,47 @@ class SumPlan {
     }
   }
 
-  // The CRC32s of every stretch; the pass covers the whole file.
-  void sumCrcs(File& file, BlockObserver* observer) {
+  // The CRC32s of every stretch, in a pass over everything after the header
+  // (of a file without one, all of it). A stretch whose CRC32 follows from
+  // others' is not summed: the whole file's (and a whole-file cut's) from
+  // the header's and the data's, the CHR data's from PRG+CHR's and PRG's.
+  void sumCrcs(File& file, BlockObserver* observer, const HeaderBytes* header, std::uint64_t length) {
     std::vector<StretchRequest> requests;
+    std::deque<Checksum> helpers;  // data sums only a whole-file cut needs
+    std::vector<std::pair<Entry*, const Checksum*>> fromData;
+    Entry* prg = find(Stretch::kPrg, 0, false);
+    Entry* prgChr = find(Stretch::kPrgChr, 0, false);
+    Entry* chr = find(Stretch::kChr, 0, false);
+    const bool chrFollows = prg && prgChr && chr && prg->begin == prgChr->begin;
     for (Entry& entry : entries_) {
+      if (&entry == chr && chrFollows) continue;
+      if (entry.stretch == Stretch::kFile && header && length >= kHeaderSize && entry.end >= kHeaderSize) {
+        const Checksum* data = nullptr;
+        if (Entry* rom = find(Stretch::kRom, entry.end, true)) {
+          data = &rom->sums;
+        } else {
+          helpers.emplace_back();
+          requests.push_back({kHeaderSize, entry.end, &helpers.back(), ChecksumAccumulator::Sums::kCrc32Only});
+          data = &helpers.back();
+        }
+        fromData.emplace_back(&entry, data);
+        continue;
+      }
       requests.push_back({entry.begin, entry.end, &entry.sums, ChecksumAccumulator::Sums::kCrc32Only});
     }
     sumStretches(file, requests, observer);
+    if (chrFollows) {
+      const std::uint64_t bytes = prgChr->sums.bytes - prg->sums.bytes;
+      chr->sums = Checksum{crc32OfSecond(prgChr->sums.crc32, prg->sums.crc32, bytes), {}, bytes};
+    }
+    if (!fromData.empty()) {
+      ChecksumAccumulator headerSums(ChecksumAccumulator::Sums::kCrc32Only);
+      headerSums.add(header->data(), header->size());
+      const std::uint32_t headerCrc = headerSums.finish().crc32;
+      for (auto& [entry, data] : fromData) {
+        entry->sums = Checksum{crc32OfBoth(headerCrc, data->crc32, data->bytes), {}, kHeaderSize + data->bytes};
+      }
+    }
   }
 
   // The SHA-1s of the stretches whose CRC32 a database knows.
@@ -100,6 +135,16 @@ class SumPlan {
             .crc32 = entry.sums.crc32,
             .bytes = entry.sums.bytes,
             .sha1 = entry.sums.sha1};
+  }
+
+  // The entry of that stretch: with `byEnd`, the one from the header that
+  // ends at `end`; else the first.
+  Entry* find(Stretch stretch, std::uint64_t end, bool byEnd) {
+    for (Entry& entry : entries_) {
+      if (entry.stretch != stretch) continue;
+      if (!byEnd || (entry.begin == kHeaderSize && entry.end == end)) return &entry;
+    }
+    return nullptr;
   }
 
   void add(Stretch stretch, std::uint64_t begin, std::uint64_t end, bool cut) {
@@ -201,7 +246,7 @@ ImageIdentity identifyImage(RomImage& image, const InesHeader* header, const Dat
   SumPlan plan(length, header, databases);
   std::optional<DumpHealthScan> scan;
   if (health == HealthCheck::kScan && header) scan.emplace(header->formatOrDefault().layout(*header), length);
-  plan.sumCrcs(image.file(), scan ? &*scan : nullptr);
+  plan.sumCrcs(image.file(), scan ? &*scan : nullptr, header ? &header->bytes : nullptr, length);
   if (scan) identity.health = scan->finish(image.file());
   if (!databases.knowsAny(plan.sums())) {
     identity.sums = plan.sums();

@@ -155,6 +155,16 @@ Checksum checksumOf(const void* data, std::size_t n) {
   return sums.finish();
 }
 
+std::uint32_t crc32OfBoth(std::uint32_t first, std::uint32_t second, std::uint64_t secondBytes) {
+  return static_cast<std::uint32_t>(::crc32_combine(first, second, static_cast<z_off_t>(secondBytes)));
+}
+
+std::uint32_t crc32OfSecond(std::uint32_t both, std::uint32_t first, std::uint64_t secondBytes) {
+  // Combining is the first's CRC32 carried over the second's length, added
+  // (XOR) to the second's: adding the carried part again takes it off.
+  return both ^ crc32OfBoth(first, 0, secondBytes);
+}
+
 void sumStretches(File& file, std::span<const StretchRequest> requests, BlockObserver* observer) {
   const std::uint64_t length = file.length();
   // One running sum for each start and kind of sums.
@@ -178,20 +188,22 @@ void sumStretches(File& file, std::span<const StretchRequest> requests, BlockObs
   }
   for (SharedStart& start : starts) start.sortStretches();
 
-  std::vector<std::uint8_t> block(kBlockSize);
+  // Filled before it is read: no need to clear it; no larger than the pass.
+  const auto blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, last - std::min(first, last)));
+  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(blockSize, 1));
   for (std::uint64_t offset = first; offset < last;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, last - offset));
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, last - offset));
     std::size_t got = 0;
     while (got < wanted) {
-      const std::size_t n = file.readAt(offset + got, block.data() + got, wanted - got);
+      const std::size_t n = file.readAt(offset + got, block.get() + got, wanted - got);
       if (n == 0) break;
       got += n;
     }
     if (got != wanted) {
       throw FsError(FsErrorClass::kOther, "the file became shorter while its checksums were made");
     }
-    for (SharedStart& start : starts) start.take(offset, block.data(), got);
-    if (observer) observer->take(offset, block.data(), got);
+    for (SharedStart& start : starts) start.take(offset, block.get(), got);
+    if (observer) observer->take(offset, block.get(), got);
     offset += got;
   }
   for (SharedStart& start : starts) start.finishRemaining();

@@ -84,6 +84,12 @@ class ChecksumAccumulator {
 // CRC32 and SHA-1 of the bytes at hand.
 Checksum checksumOf(const void* data, std::size_t n);
 
+// The CRC32 of two stretches one after the other, from the CRC32s of each
+// and the second's length; and the CRC32 of the second, from the whole's,
+// the first's and the second's length. No byte is read again.
+std::uint32_t crc32OfBoth(std::uint32_t first, std::uint32_t second, std::uint64_t secondBytes);
+std::uint32_t crc32OfSecond(std::uint32_t both, std::uint32_t first, std::uint64_t secondBytes);
+
 // Something that looks at the bytes of the checksums' pass as they go by.
 class BlockObserver {
  public:
