@@ -364,7 +364,7 @@ def make_distinct_images(path, count):
 
 
 def list_with_references(quarvo, scratch, args):
-    """9: the listing with all three kinds of database loaded (made-up nes20db
+    """0: the listing with all three kinds of database loaded (made-up nes20db
     and DAT files of real size, half the images known to each; Debian's
     NstDatabase when installed, else a made-up one), against sha1sum of the
     same files; and the loading of the databases alone against the listing."""
@@ -379,7 +379,7 @@ def list_with_references(quarvo, scratch, args):
     os.environ["QUARVO_DATABASE"] = ":".join(paths)
     try:
         listing = median_runs(lambda: None, [quarvo, "-l", "*.nes"], images_dir, args.runs, stdin_path="/dev/null")
-        ok = report(f"9 list (-l) of {args.small_images}, 3 databases", listing,
+        ok = report(f"0 list (-l) of {args.small_images}, 3 databases", listing,
                     median_runs(lambda: None, "sha1sum *.NES > /dev/null", images_dir, args.runs, shell=True), 1.5,
                     peak_mib=32)
         loading = median_runs(lambda: None, [quarvo, "--databases"], images_dir, args.runs)
@@ -454,7 +454,7 @@ def main():
             if wanted(7):
                 ok &= list_with_database(quarvo, small, args)
             shutil.rmtree(small, ignore_errors=True)
-        if wanted(9):
+        if wanted(0):
             ok &= list_with_references(quarvo, scratch, args)
         if wanted(6):
             ok &= scale_case(quarvo, scratch, args.scale, args.runs, 1.3)
