@@ -5,7 +5,9 @@
 // recognises it, the last taking every header. The old format's fields are
 // in range; NES 2.0 too, and: the layout's sums never wrap, a size kept
 // keeps its field, a field changed changes nothing else, and a header is
-// NES 2.0 exactly when it carries the mark and its sizes fit the length.
+// NES 2.0 exactly when it carries the mark and that reading explains the
+// file's length (its sizes fit, the file is a header alone, or they miss the
+// length by less than the old format's sizes).
 
 #include <array>
 #include <cstdlib>
@@ -99,9 +101,19 @@ void checkNes2(const HeaderBytes& bytes, std::uint64_t length, const std::uint8_
     require(expected == got);
   }
 
-  // NES 2.0 exactly for the mark and sizes that fit.
+  // NES 2.0 exactly for the mark and a reading that explains the file: its
+  // sizes fit, the file is a header alone, or they miss the length by less
+  // than the old reading's sizes do. Above all, a marked header is never
+  // read as the old format when the NES 2.0 sizes are the nearer ones.
   const bool marked = (bytes[7] & 0x0C) == 0x08;
-  require(format.recognises(bytes, length) == (marked && layout.chrEnd() <= length));
+  const std::uint64_t nes2End = layout.chrEnd();  // never wraps (checked above)
+  const std::uint64_t oldSize = kHeaderSize + ((bytes[6] & 4) ? kTrainerSize : 0) +
+                                std::uint64_t{bytes[4]} * kPrgPageSize + std::uint64_t{bytes[5]} * kChrPageSize;
+  const auto miss = [length](std::uint64_t size) { return size > length ? size - length : length - size; };
+  const bool nearer = nes2End > length && miss(nes2End) < miss(oldSize);
+  const bool explains = nes2End <= length || length == kHeaderSize || nearer;
+  require(format.recognises(bytes, length) == (marked && explains));
+  if (marked && nearer) require(&formatOf(bytes, length) == &nes2Format());
 }
 
 // Every format in the table: its decoding loses nothing, and the header's

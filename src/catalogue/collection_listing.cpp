@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/number_text.h"
+#include "identity/database_rights.h"
 #include "image/header_format.h"
 
 namespace quarvo {
@@ -27,9 +28,10 @@ std::string mapperText(const InesHeader& h) {
 
 // The header's layout, with the sizes the database gives when they are larger:
 // the bytes beyond the header's sizes are then data, not a footer.
+// Only a database that may change the header counts here.
 ImageLayout dataLayout(const InesHeader& h, const std::optional<GameRecord>& record) {
   ImageLayout layout = h.formatOrDefault().layout(h);
-  if (record && databaseEnlargesData(h, *record)) {
+  if (record && mayChangeHeader(*record, h.formatOrDefault()) && databaseEnlargesData(h, *record)) {
     layout.prgBytes = std::max(layout.prgBytes, record->prgBytes);
     layout.chrBytes = std::max(layout.chrBytes, record->chrBytes);
   }
@@ -45,7 +47,12 @@ std::string imageState(const InesHeader& header, std::uint64_t length, const std
   if (header.formatOrDefault().hasJunk(header)) add("junk");
   const std::uint64_t footerStart = dataLayout(header, record).footerStart(length);
   if (length > footerStart) add("footer:" + std::to_string(length - footerStart));
-  if (record && !differencesFromDatabase(header, *record).empty()) add("database");
+  const std::uint64_t missing = header.formatOrDefault().layout(header).missingFrom(length);
+  if (missing > 0) add("short:" + std::to_string(missing));
+  if (record && !differencesFromDatabase(header, *record).empty()) {
+    add(mayChangeHeader(*record, header.formatOrDefault()) ? std::string("database")
+                                                                  : std::string(differsState(*record)));
+  }
   if (health) {
     for (const std::string& finding : healthStates(*health)) add(finding);
   }
@@ -69,11 +76,15 @@ std::string referenceState(const InesHeader& header, std::uint64_t length, const
   } else {
     const std::optional<GameRecord> record = *given->record;
     const bool differs = !differencesFromDatabase(header, *record).empty();
-    add(!differs ? "ok" : &header.formatOrDefault() == &inesFormat() ? "database" : "nstdb-differs");
+    add(!differs                                          ? std::string("ok")
+        : mayChangeHeader(*record, header.formatOrDefault()) ? std::string("database")
+                                                             : std::string(differsState(*record)));
     footerStart = dataLayout(header, record).footerStart(length);
   }
   if (header.formatOrDefault().hasJunk(header)) add("junk");
   if (length > footerStart) add("footer:" + std::to_string(length - footerStart));
+  const std::uint64_t missing = header.formatOrDefault().layout(header).missingFrom(length);
+  if (missing > 0) add("short:" + std::to_string(missing));
   if (identity.health) {
     for (const std::string& finding : healthStates(*identity.health)) add(finding);
   }

@@ -9,10 +9,13 @@
 // mirroring (H, V, or 4 for four-screen), B for battery RAM, T for a
 // trainer ("-" when not), the CRC32 of PRG+CHR, the state, and the file's
 // name as listed. The state is "ok", or what the check would offer to mend,
-// comma-separated: "junk", "footer:N" (N bytes), "database" (the header
-// differs from what the game database says), then what the data says of
-// the dump: "blank:PRG n" / "blank:CHR n" (a bank, or a run "n-m", all 00 or
-// all FF), "overdump:PRG" / "overdump:CHR", "chr-in-prg" (dump_health.h).
+// comma-separated: "junk", "footer:N" (N bytes), "short:N" (the file lacks N
+// bytes of what its header states), "database" (the header differs from what
+// the game database says), "nstdb-differs" (it differs from what NstDatabase
+// says, which does not change a header of its format), then what the data
+// says of the dump: "blank:PRG n" / "blank:CHR n" (a bank, or a run "n-m",
+// all 00 or all FF), "overdump:PRG" / "overdump:CHR", "chr-in-prg"
+// (dump_health.h).
 //
 // When the run reads databases that name games and give whole headers
 // (nes20db, a DAT), the state begins with what they say: "verified" (a
@@ -20,9 +23,9 @@
 // the one the databases give), "database" (known, the header differs),
 // "nstdb-differs" (only NstDatabase knows it, and it differs from its NES
 // 2.0 header), "unknown" (no database knows it); then the check's own mends
-// ("junk", "footer:N") and the dump's health. The game's name follows the
-// state, in double quotes ("-" when no database names it), before the
-// file's name.
+// ("junk", "footer:N", "short:N") and the dump's health. The game's name
+// follows the state, in double quotes ("-" when no database names it),
+// before the file's name.
 
 #include <optional>
 #include <string>

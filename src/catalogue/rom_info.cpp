@@ -9,7 +9,9 @@
 #include "identity/identity_text.h"
 #include "identity/image_identity.h"
 #include "identity/rom_identity.h"
+#include "ui/continue_window.h"
 #include "ui/header_display.h"
+#include "ui/usage.h"
 
 namespace quarvo {
 namespace {
@@ -30,23 +32,28 @@ std::string recordText(const GameRecord& record) {
   return text;
 }
 
-void showDatabaseLine(Console& console, const InesHeader& header, const RomIdentity& identity, bool haveDatabase) {
-  console.print("Database         : ");
-  if (!haveDatabase) {
-    console.printLine("no database");
-    return;
-  }
-  if (!identity.record) {
-    console.printLine("not found");
-    return;
-  }
+// The database's lines: what it knows, then each difference from the header.
+std::vector<std::string> databaseLines(const InesHeader& header, const RomIdentity& identity, bool haveDatabase) {
+  const std::string label = "Database         : ";
+  if (!haveDatabase) return {label + "no database"};
+  if (!identity.record) return {label + "not found"};
   const std::string text = recordText(*identity.record);
   const std::size_t rowEnd = text.find('\n');
-  console.printLine(text.substr(0, rowEnd));
-  console.printLine(text.substr(rowEnd + 1));
+  std::vector<std::string> lines = {label + text.substr(0, rowEnd), text.substr(rowEnd + 1)};
   for (const HeaderDifference& difference : differencesFromDatabase(header, *identity.record)) {
-    console.printLine(difference.line());
+    lines.push_back(difference.line());
   }
+  return lines;
+}
+
+// The last row the lines may use: below them the closing message and the
+// pause before the next file still fit the 25 rows (an empty row, the line).
+constexpr int kLastRow = ScreenModel::kRows - 2;
+
+int rowsLeft(const Console& console) { return kLastRow - console.screen().cursorRow(); }
+
+void printLines(Console& console, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) console.printLine(line);
 }
 
 // What databases of games and whole headers know of the image, and each
@@ -72,19 +79,40 @@ std::optional<std::vector<std::string>> referenceLines(const CommandContext& con
 Outcome showRomInfo(const CommandContext& context) {
   CurrentFile& file = context.file;
   Console& console = context.console();
-  showHeader(console, file.fileNamePart, file.image->length(), file.header);
+  const std::uint64_t length = file.image->length();
+  showHeader(console, file.fileNamePart, length, file.header);
   const RomIdentity identity =
       identifyRom(*file.image, file.header, context.database, Need::kAllSums, HealthCheck::kScan);
-  console.printLine("PRG+CHR CRC32    : " + crc32Hex(identity.sums.prgChr.crc32));
-  console.printLine("PRG+CHR SHA-1    : " + sha1Hex(identity.sums.prgChr.sha1));
-  console.printLine("ROM CRC32        : " + crc32Hex(identity.sums.afterHeader.crc32));
-  console.printLine("ROM SHA-1        : " + sha1Hex(identity.sums.afterHeader.sha1));
-  for (const std::string& line : healthLines(*identity.health)) console.printLine(line);
-  if (const auto lines = referenceLines(context)) {
-    for (const std::string& line : *lines) console.printLine(line);
-    return result::kOk;
+  std::vector<std::string> sums;
+  const std::uint64_t missing = file.header.formatOrDefault().layout(file.header).missingFrom(length);
+  if (missing > 0) {
+    sums.push_back("Missing bytes    : " + std::to_string(missing) + " (the file is shorter than its header states)");
   }
-  showDatabaseLine(console, file.header, identity, context.database != nullptr);
+  sums.push_back("PRG+CHR CRC32    : " + crc32Hex(identity.sums.prgChr.crc32));
+  sums.push_back("PRG+CHR SHA-1    : " + sha1Hex(identity.sums.prgChr.sha1));
+  sums.push_back("ROM CRC32        : " + crc32Hex(identity.sums.afterHeader.crc32));
+  sums.push_back("ROM SHA-1        : " + sha1Hex(identity.sums.afterHeader.sha1));
+  const std::vector<std::string> groups[] = {
+      sums,
+      healthLines(*identity.health),
+      referenceLines(context).value_or(databaseLines(file.header, identity, context.database != nullptr)),
+  };
+  // A group that does not fit the rows left goes on a new screen, after a
+  // pause, under the title and the file's line.
+  for (const std::vector<std::string>& group : groups) {
+    if (static_cast<int>(group.size()) > rowsLeft(console)) {
+      if (continueWindow(console, context.options.waitForKey, AfterPause::kNextPage)) {
+        console.printLine();
+        return result::kAborted;
+      }
+      console.setColor(kLightGrey, kBlack);
+      console.clearScreen();
+      console.setColor(kBrightWhite, kBlack);
+      printTitle(console);
+      showFileLine(console, file.fileNamePart, length);
+    }
+    printLines(console, group);
+  }
   return result::kOk;
 }
 

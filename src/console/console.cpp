@@ -43,6 +43,8 @@ void Console::printNumber(double n) { print(numberText(n) + " "); }
 
 void Console::printNumberLine(double n) { printLine(numberText(n) + " "); }
 
+void Console::presentWholeScreen() { display_.presentWhole(model_); }
+
 int Console::readKey() {
   display_.present(model_);
   while (true) {

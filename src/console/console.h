@@ -42,6 +42,9 @@ class Console {
   // Waits for a key and returns its scan code, or kEndOfInput when the input
   // has ended. What was written is shown before the wait.
   int readKey();
+  // Before a key wait of a full-screen dialog (the editor): a display that
+  // cannot change what it has shown writes the whole screen again.
+  void presentWholeScreen();
   // Without waiting: "" when no key is there, the key's character, or
   // character 0 followed by the scan code for a key without a character.
   std::string pollKey();

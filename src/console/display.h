@@ -15,6 +15,11 @@ class Display {
   virtual void changed(const ScreenModel& /*model*/) {}
   // The program is about to wait for a key: what it wrote must be visible now.
   virtual void present(const ScreenModel& /*model*/) {}
+  // A full-screen dialog changed rows that are already shown and waits for a
+  // key: a display that writes the screen as a transcript writes all of it
+  // again, its highlighted text marked; one that shows changes in place (a
+  // terminal) shows them at the wait anyway.
+  virtual void presentWhole(const ScreenModel& /*model*/) {}
   // The program ends: leave the last screen in place and the terminal usable.
   virtual void finish(const ScreenModel& /*model*/) {}
 };

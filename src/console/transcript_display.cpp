@@ -60,6 +60,7 @@ void TranscriptDisplay::attach(ScreenModel& model) {
   model.onClear = [this](const ScreenModel& screen) {
     emitThrough(screen, lastRowToKeep(screen));
     rowsOut_ = columnsOut_ = 0;
+    lastWhole_.clear();
     flushIfLarge();
   };
 }
@@ -75,6 +76,45 @@ void TranscriptDisplay::present(const ScreenModel& model) {
 
 void TranscriptDisplay::finish(const ScreenModel& model) {
   emitThrough(model, lastRowToKeep(model));
+  flush();
+}
+
+void TranscriptDisplay::presentWhole(const ScreenModel& model) {
+  std::string whole;
+  const int last = lastRowToKeep(model);
+  for (int r = 0; r <= last; ++r) {
+    const ScreenModel::Row& row = model.row(r);
+    int end = ScreenModel::kCols;
+    while (end > 0 && row[end - 1].ch == ' ' && row[end - 1].hostChar == 0 && attrBackground(row[end - 1].attr) == kBlack) {
+      --end;
+    }
+    // Runs of highlighted cells, their trailing blanks left out of the marks.
+    for (int c = 0; c < end;) {
+      const bool marked = attrBackground(row[c].attr) != kBlack;
+      int runEnd = c;
+      while (runEnd < end && (attrBackground(row[runEnd].attr) != kBlack) == marked) ++runEnd;
+      if (!marked) {
+        appendGlyphs(whole, row, c, runEnd);
+      } else {
+        int textEnd = runEnd;
+        while (textEnd > c && row[textEnd - 1].ch == ' ' && row[textEnd - 1].hostChar == 0) --textEnd;
+        whole += '>';
+        appendGlyphs(whole, row, c, textEnd);
+        whole += '<';
+        appendGlyphs(whole, row, textEnd, runEnd);
+      }
+      c = runEnd;
+    }
+    while (!whole.empty() && whole.back() == ' ') whole.pop_back();
+    whole += '\n';
+  }
+  if (whole == lastWhole_) return;
+  if (columnsOut_ > 0) pending_ += '\n';  // a question's row went out without its line end
+  if (!lastWhole_.empty()) pending_ += '\n';  // an empty line between two screens
+  lastWhole_ = whole;
+  pending_ += whole;
+  rowsOut_ = ScreenModel::kRows;
+  columnsOut_ = 0;
   flush();
 }
 

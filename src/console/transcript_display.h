@@ -6,7 +6,8 @@
 // a screen left out; a line longer than a row goes out as one line. When the
 // program waits for a key, what it wrote up to the cursor goes out at once
 // (the cursor's row without its line end, and not again later), so that
-// whoever reads the pipe sees the question.
+// whoever reads the pipe sees the question. A full-screen dialog (the editor)
+// has its whole screen written again at each of its key waits.
 
 #include <functional>
 #include <string>
@@ -29,6 +30,10 @@ class TranscriptDisplay final : public Display {
   void present(const ScreenModel& model) override;
   // Writes the rest of the screen down to its last output.
   void finish(const ScreenModel& model) override;
+  // Writes every row down to the last output again (when it differs from
+  // the last time), the highlighted text (on a background other than black)
+  // between ">" and "<"; what the screen held is out then.
+  void presentWhole(const ScreenModel& model) override;
 
  private:
   // The last row of a screen that holds output: its last non-blank row, or
@@ -46,6 +51,7 @@ class TranscriptDisplay final : public Display {
   std::string pending_;
   int rowsOut_ = 0;     // rows at the top of the screen that went out whole
   int columnsOut_ = 0;  // columns of the next row that went out at a key wait
+  std::string lastWhole_;  // what presentWhole wrote last
 };
 
 }  // namespace quarvo

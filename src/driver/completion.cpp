@@ -1,15 +1,11 @@
 #include "driver/completion.h"
 
-#include <cmath>
-
 #include "driver/file_walk.h"
-#include "ui/markup.h"
+#include "ui/continue_window.h"
 #include "ui/usage.h"
 
 namespace quarvo {
 namespace {
-
-constexpr double kSecondsPerDay = 86400.0;
 
 // What completion prints for an outcome: the file name or the directory
 // part (as they stand) and the text on the same line, or the text alone.
@@ -54,8 +50,6 @@ void recordOutcome(Session& session) {
   }
 }
 
-bool isQuitKey(const std::string& key) { return key == "\x1b" || key == "q" || key == "Q"; }
-
 // Closing reports the last writes failing: the file then ends in error, like
 // any other failure, instead of passing for a success.
 void closeFiles(Session& session) {
@@ -66,18 +60,14 @@ void closeFiles(Session& session) {
   }
 }
 
-// Seconds from one clock reading to a later one; the time of day starts again
-// at midnight.
-double secondsSince(double start, double now) {
-  const double elapsed = now - start;
-  return elapsed < 0 ? elapsed + kSecondsPerDay : elapsed;
-}
-
 }  // namespace
 
 Next completeFile(Session& session) {
   closeFiles(session);
   printResultMessage(session);
+  // Under the outcome's message, what it does not say: which file, and why.
+  if (!session.failureReason.empty()) session.console.printLine(session.failureReason);
+  session.failureReason.clear();
   recordOutcome(session);
   session.outcome = result::kOk;
   const WalkState& walk = session.walk;
@@ -98,31 +88,12 @@ Next errorTrap(Session& session, const FsError& error) {
     case FsErrorClass::kPathNotFound: session.outcome = result::kPathNotFound; break;
     default: session.outcome = result::kAbortedAbnormally; break;
   }
+  session.failureReason = error.reason();
   return Next::kComplete;
 }
 
 bool askToContinue(Session& session) {
-  Console& console = session.console;
-  if (session.options.waitForKey) {
-    showMarkup(console, "`0Press ['EESC'F] or ['EQ'F] to quit or any other key to continue with the next file.");
-    while (true) {
-      const std::string key = console.waitKey(-1);
-      if (!key.empty()) return isQuitKey(key);
-      if (console.inputEnded()) return false;
-    }
-  }
-  // The window closes when the clock, rounded to whole seconds, has moved on
-  // by 2 from its rounded start: between 1 and 2 seconds. It is measured as a
-  // duration, so it ends when the clock passes midnight too.
-  const double start = console.timerSeconds();
-  const double window = std::nearbyint(start) + 1.5 - start;
-  showMarkup(console, "`0Press ['EESC'F] or ['EQ'F] within 2 seconds to quit or any other key to continue.");
-  for (double waited = 0; waited < window; waited = secondsSince(start, console.timerSeconds())) {
-    const std::string key = console.waitKey(window - waited);
-    if (!key.empty()) return isQuitKey(key);
-    if (console.inputEnded()) break;
-  }
-  return false;
+  return continueWindow(session.console, session.options.waitForKey, AfterPause::kNextFile);
 }
 
 void resetScreen(Session& session) {

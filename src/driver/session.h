@@ -63,6 +63,9 @@ struct Session {
   // what the command returned or the failure that ended it.
   CurrentFile file;
   Outcome outcome = result::kOk;
+  // The line that says why the file failed, for a failure its outcome's
+  // message does not explain ("" for none).
+  std::string failureReason;
 };
 
 // A command's view of the session, for the current file.

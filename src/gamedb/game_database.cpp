@@ -91,6 +91,7 @@ bool GameTable::Key::operator<(const Key& other) const {
 
 GameTable::GameTable(std::deque<GameRecord> records, DatabaseKind kind, std::string edition)
     : records_(std::move(records)), kind_(kind), edition_(std::move(edition)) {
+  for (GameRecord& record : records_) record.source = kind_;
   std::size_t count = 0;
   for (const GameRecord& record : records_) count += record.sums.size();
   keys_.reserve(count);

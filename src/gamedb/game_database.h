@@ -67,6 +67,10 @@ struct GameRecord {
   bool battery = false;  // battery-backed RAM (or other memory kept) on the board
   DumpStatus dump = DumpStatus::kUnknown;
   HardwareKind hardware = HardwareKind::kNormal;
+  // The kind of database the record was read from (GameTable stamps it):
+  // which header fields its facts may change is the identity's rule
+  // (identity/database_rights.h).
+  DatabaseKind source = DatabaseKind::kNstDatabase;
 
   // The game as the database names it ("Super Mario Bros. (World)"), and
   // where it files it ("Licensed Japan"); empty when it names none.

@@ -17,11 +17,19 @@ enum class FsErrorClass {
 class FsError : public std::runtime_error {
  public:
   FsError(FsErrorClass cls, const std::string& what) : std::runtime_error(what), cls_(cls) {}
+  // With a line for the user that names the file and says what is wrong,
+  // for the troubles a DOS file system never had: a FIFO, a device or a
+  // socket where a file should be, a directory that refuses new files.
+  FsError(FsErrorClass cls, const std::string& what, std::string reason)
+      : std::runtime_error(what), cls_(cls), reason_(std::move(reason)) {}
   FsErrorClass errorClass() const { return cls_; }
   int number() const { return static_cast<int>(cls_); }
+  // The line for the user, or "" when the outcome's message says all.
+  const std::string& reason() const { return reason_; }
 
  private:
   FsErrorClass cls_;
+  std::string reason_;
 };
 
 // Maps an errno value of a failed host call onto the program's classes.

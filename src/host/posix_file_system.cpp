@@ -450,7 +450,15 @@ std::unique_ptr<File> PosixFileSystem::openForReading(const std::string& path) {
 std::unique_ptr<File> PosixFileSystem::createExclusive(const std::string& path, std::uint32_t permissions) {
   const std::string host = hostPath(path);
   const int fd = createNew(host, O_RDWR, 0600);
-  if (fd < 0) throw fsErrorFromErrno(errno, "create " + host);
+  if (fd < 0) {
+    const int err = errno;
+    const FsError error = fsErrorFromErrno(err, "create " + host);
+    if (err != EACCES && err != EPERM && err != EROFS) throw error;
+    // The directory takes no new file: say which, and why.
+    const std::size_t slash = path.find_last_of("\\/:");
+    const std::string directory = slash == std::string::npos ? "The current directory" : path.substr(0, slash + 1);
+    throw FsError(error.errorClass(), error.what(), directory + " cannot be written: " + std::strerror(err) + ".");
+  }
   // Some file systems keep no modes; the file is usable all the same.
   (void)::fchmod(fd, permissions & 07777);
   return std::make_unique<PosixFile>(fd, true, host, 0);

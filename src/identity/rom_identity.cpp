@@ -51,6 +51,48 @@ std::optional<int> pagesFor(std::uint64_t bytes, std::uint64_t pageSize, int lar
   return static_cast<int>(bytes / pageSize);
 }
 
+// The shift count of a RAM size field for `bytes`: 0 for none, n for 64 << n.
+std::optional<int> ramShiftFor(std::uint64_t bytes) {
+  if (bytes == 0) return 0;
+  for (int shift = 1; shift <= 15; ++shift) {
+    if ((std::uint64_t{64} << shift) == bytes) return shift;
+  }
+  return std::nullopt;
+}
+
+// The facts a database states in fields that only some formats have: the
+// field, and the record's value for it (a value the field can hold, or the
+// text of one it cannot).
+struct FieldFact {
+  FieldId id;
+  std::optional<int> value;  // the field's value, when it can hold the fact
+  std::string text;          // the fact, when it cannot
+};
+
+std::vector<FieldFact> fieldFacts(const GameRecord& record) {
+  std::vector<FieldFact> facts;
+  if (record.timing) facts.push_back({FieldId::kTiming, int{*record.timing}, ""});
+  const std::pair<FieldId, std::optional<std::uint32_t> GameRecord::*> rams[] = {
+      {FieldId::kPrgRam, &GameRecord::prgRamBytes},
+      {FieldId::kPrgNvram, &GameRecord::prgNvramBytes},
+      {FieldId::kChrRam, &GameRecord::chrRamBytes},
+      {FieldId::kChrNvram, &GameRecord::chrNvramBytes},
+  };
+  for (const auto& [id, bytes] : rams) {
+    if (const std::optional<std::uint32_t>& ram = record.*bytes) {
+      facts.push_back({id, ramShiftFor(*ram), sizeText(*ram, "kB", " bytes")});
+    }
+  }
+  return facts;
+}
+
+// "Timing" for the row "Timing : ".
+std::string labelOf(const HeaderField& field) {
+  std::string_view label = field.label;
+  while (!label.empty() && (label.back() == ' ' || label.back() == ':')) label.remove_suffix(1);
+  return std::string(label);
+}
+
 }  // namespace
 
 RomIdentity identifyRom(RomImage& image, const InesHeader& header, const GameDatabase* database, Need need,
@@ -112,6 +154,18 @@ std::vector<HeaderDifference> differencesFromDatabase(const InesHeader& h, const
     found.push_back({"CHR ROM", areaText(layout.chrBytes), areaText(record.chrBytes),
                      pagesFor(record.chrBytes, kChrPageSize, largest).has_value()});
   }
+  // Timing and RAM sizes, where the header's format has them.
+  for (const FieldFact& fact : fieldFacts(record)) {
+    const HeaderField* field = findField(format, fact.id);
+    if (!field || (fact.value && *fact.value == h.*field->value)) continue;
+    std::string databaseText = fact.text;
+    if (fact.value) {
+      InesHeader stated = h;
+      stated.*field->value = *fact.value;
+      databaseText = field->shownText(stated);
+    }
+    found.push_back({labelOf(*field), field->shownText(h), databaseText, fact.value.has_value()});
+  }
   return found;
 }
 
@@ -128,7 +182,13 @@ InesHeader withDatabaseFields(const InesHeader& header, const GameRecord& record
     h.mirroring = record.mirroring == Mirroring::kVertical ? 1 : 0;
   }
   h.battery = record.battery ? 1 : 0;
-  if (canHoldHardware(h, record.hardware)) h.hardwareType = consoleTypeOf(record.hardware);
+  if (record.hardware != hardwareOf(h) && canHoldHardware(h, record.hardware)) {
+    h.hardwareType = consoleTypeOf(record.hardware);
+  }
+  for (const FieldFact& fact : fieldFacts(record)) {
+    const HeaderField* field = findField(format, fact.id);
+    if (field && fact.value) h.*field->value = *fact.value;
+  }
   // An area keeps its size field exactly unless the database's size can be written.
   const ImageLayout layout = format.layout(header);
   const int largest = format.largestPageCount();

@@ -42,7 +42,8 @@ struct HeaderDifference {
 };
 
 // Every field the database states (mapper, mirroring, battery, VS or
-// PlayChoice hardware, PRG and CHR sizes) that the header has otherwise.
+// PlayChoice hardware, PRG and CHR sizes; timing and RAM sizes where the
+// header's format has them) that the header has otherwise.
 std::vector<HeaderDifference> differencesFromDatabase(const InesHeader& header, const GameRecord& record);
 
 // True when the database gives the PRG or CHR area more bytes than the

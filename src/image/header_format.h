@@ -73,6 +73,14 @@ class HeaderFormat {
   // bytes. The formats are asked in the order of headerFormats().
   virtual bool recognises(const HeaderBytes& bytes, std::uint64_t fileLength) const = 0;
 
+  // True when the check says so when a file is shorter than this header
+  // states (the listing and the information always do).
+  virtual bool reportsShortFile() const = 0;
+
+  // The bytes of a header of this format whose every field is 0: the
+  // signature and whatever marks the format.
+  virtual HeaderBytes blankHeader() const = 0;
+
   // Decodes every field; keeps the bytes in the result. Every value is accepted.
   virtual InesHeader decode(const HeaderBytes& bytes) const = 0;
   // The 16 bytes for the fields: the signature, the fields, and every bit

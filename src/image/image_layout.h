@@ -34,6 +34,8 @@ struct ImageLayout {
     if (followingToEnd) return length > chrEnd() ? length : chrEnd();
     return length > size() ? size() : length;
   }
+  // The bytes a file of `length` bytes lacks of the size the header gives it (0 when none).
+  std::uint64_t missingFrom(std::uint64_t length) const { return size() > length ? size() - length : 0; }
   bool operator==(const ImageLayout&) const = default;
 
  private:

@@ -37,6 +37,12 @@ class InesFormat final : public HeaderFormat {
   // Any header: a dump with text over bytes 7-15 stays what it always was.
   bool recognises(const HeaderBytes&, std::uint64_t) const override { return true; }
 
+  // The old check says nothing of a file shorter than its header: an old
+  // dump is shown as it always was.
+  bool reportsShortFile() const override { return false; }
+
+  HeaderBytes blankHeader() const override { return HeaderBytes{'N', 'E', 'S', 0x1A}; }
+
   InesHeader decode(const HeaderBytes& bytes) const override {
     InesHeader h;
     h.prgPages = bytes[4];

@@ -43,7 +43,8 @@ constexpr int kExtendedConsole = console_type::kExtended;
 constexpr std::uint8_t kMarkBits = 0x0C;
 constexpr std::uint8_t kMark = 0x08;
 
-// The consoles: the three of byte 7, then the extended console types.
+// The consoles: the three of byte 7, then the extended console types 0-15
+// of byte 13 (13-15 are reserved).
 constexpr std::string_view kConsoleNames[] = {
     "Normal NES",
     "VS Unisystem",
@@ -51,8 +52,8 @@ constexpr std::string_view kConsoleNames[] = {
     "Extended: Normal NES",
     "Extended: VS Unisystem",
     "Extended: PlayChoice-10",
-    "Famiclone, decimal mode",
-    "NES/Famicom with EPSM",
+    "Famiclone with decimal mode",
+    "NES/Famicom with EPSM module or plug-through cartridge",
     "V.R. Technology VT01",
     "V.R. Technology VT02",
     "V.R. Technology VT03",
@@ -61,7 +62,11 @@ constexpr std::string_view kConsoleNames[] = {
     "V.R. Technology VT369",
     "UMC UM6578",
     "Famicom Network System",
+    "Extended type 13 (reserved)",
+    "Extended type 14 (reserved)",
+    "Extended type 15 (reserved)",
 };
+constexpr int kConsoleNameWidth = 54;
 
 constexpr std::string_view kTimingNames[] = {"NTSC", "PAL", "multi-region", "Dendy"};
 constexpr std::string_view kVsPpuNames[] = {
@@ -100,8 +105,8 @@ constexpr HeaderField kFields[] = {
     field_rows::kFourScreen,
     {.id = FieldId::kConsoleType, .value = &InesHeader::hardwareType, .minimum = 0,
      .maximum = console_type::kLargestExtended, .entryDigits = 0, .shape = FieldShape::kLine,
-     .label = field_rows::kConsoleTypeLabel, .width = 23,
-     .text = [](const InesHeader& h) { return field_rows::nameOf(kConsoleNames, h.hardwareType, "Extended type "); }},
+     .label = field_rows::kConsoleTypeLabel, .width = kConsoleNameWidth,
+     .text = [](const InesHeader& h) { return field_rows::nameOf(kConsoleNames, h.hardwareType, "console type "); }},
     field_rows::mapper(4095, 4),
     {.id = FieldId::kSubmapper, .value = &InesHeader::submapper, .minimum = 0, .maximum = 15, .entryDigits = 2,
      .shape = FieldShape::kShared, .label = "Submapper : ", .width = 2, .row = 0, .column = 1},
@@ -160,12 +165,24 @@ class Nes2Format final : public HeaderFormat {
  public:
   std::string_view name() const override { return "NES 2.0"; }
 
-  // The mark alone could be junk: only sizes that the file can hold make a
-  // header NES 2.0 (the header, trainer, PRG and CHR data no larger than the file).
+  // The mark alone could be junk (an old dump with text over bytes 7-15),
+  // so a marked header is NES 2.0 only when that reading explains the file:
+  // its sizes (the header, trainer, PRG and CHR data) fit the file; or the
+  // file is a header alone (a .HDR part); or they miss the file's length by
+  // less than the old format's sizes do (a NES 2.0 dump cut short).
   bool recognises(const HeaderBytes& bytes, std::uint64_t fileLength) const override {
     if ((bytes[7] & kMarkBits) != kMark) return false;
-    return layout(decode(bytes)).chrEnd() <= fileLength;
+    const std::uint64_t end = layout(decode(bytes)).chrEnd();
+    if (end <= fileLength || fileLength == kHeaderSize) return true;
+    const HeaderFormat& old = inesFormat();
+    const std::uint64_t oldSize = old.layout(old.decode(bytes)).size();
+    const std::uint64_t oldMiss = oldSize > fileLength ? oldSize - fileLength : fileLength - oldSize;
+    return end - fileLength < oldMiss;
   }
+
+  bool reportsShortFile() const override { return true; }
+
+  HeaderBytes blankHeader() const override { return HeaderBytes{'N', 'E', 'S', 0x1A, 0, 0, 0, kMark}; }
 
   InesHeader decode(const HeaderBytes& bytes) const override {
     InesHeader h;

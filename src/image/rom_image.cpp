@@ -84,8 +84,10 @@ bool fileExists(FileSystem& fs, const std::string& path) {
       fs.remove(path);
       return false;
     case FileInfo::Kind::kDirectory:
-    case FileInfo::Kind::kOther:
       break;
+    case FileInfo::Kind::kOther:
+      throw FsError(FsErrorClass::kAccess, "not a file: " + path,
+                    path + " is not a plain file (a FIFO, a socket or a device).");
   }
   throw FsError(FsErrorClass::kAccess, "not a file: " + path);
 }

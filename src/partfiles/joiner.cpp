@@ -122,20 +122,37 @@ class Join {
     if (trainer && lengthOf(trn) != kTrainerBytes) return stop("TRN", " is of an invalid size!");
     std::uint64_t chrPages = 0;
     if (!countChrPages(chrPages)) return false;
-    // The made-up header is in the old format, whose counts hold 0-255:
-    // larger parts make no image.
-    const HeaderFormat& format = inesFormat();
-    const auto largest = static_cast<std::uint64_t>(format.largestPageCount());
-    if (prgPages > largest || chrPages > largest) {
-      outcome_ = result::kAbortedAbnormally;
-      return false;
+    // The made-up header is in the old format when its counts (0-255) hold
+    // the parts, else in the first format that states their sizes exactly
+    // (NES 2.0 for more than 255 pages).
+    std::optional<InesHeader> made;
+    const HeaderFormat& old = inesFormat();
+    const auto largest = static_cast<std::uint64_t>(old.largestPageCount());
+    if (prgPages <= largest && chrPages <= largest) {
+      made = old.withPages(InesHeader{}, trainer, static_cast<int>(prgPages), static_cast<int>(chrPages));
+    } else {
+      made = headerHolding(trainer, prgLength, chrPages * kChrPageSize);
     }
-    file_.header = format.withPages(InesHeader{}, trainer, static_cast<int>(prgPages), static_cast<int>(chrPages));
+    if (!made) return stop(prgPages > largest ? "PRG" : "CHR", " is too large for any header!");
+    file_.header = *made;
+    const HeaderFormat& format = file_.header.formatOrDefault();
     layout_ = format.layout(file_.header);
     writeTemporaryHeader(format.encode(file_.header));
     firstSource_ = temporaryHeader_;
     outcome_ = result::kImageCreated;
     return true;
+  }
+
+  // A header of the first format that states these sizes exactly, if any.
+  static std::optional<InesHeader> headerHolding(bool trainer, std::uint64_t prgBytes, std::uint64_t chrBytes) {
+    for (const HeaderFormat* format : headerFormats()) {
+      // The header as its bytes read back: a size the format cannot hold does not.
+      const InesHeader h = format->decode(
+          format->encode(format->withSizes(format->decode(format->blankHeader()), trainer, prgBytes, chrBytes)));
+      const ImageLayout layout = format->layout(h);
+      if (layout.prgBytes == prgBytes && layout.chrBytes == chrBytes && layout.trainer == trainer) return h;
+    }
+    return std::nullopt;
   }
 
   // In the interrupt table from before it exists until it is removed.

@@ -46,6 +46,24 @@ bool isHeaderPart(const CommandContext& context, const std::string& base) {
   return false;
 }
 
+// A header part whose format says when a file is short (NES 2.0), read as
+// the header alone it is: when its sizes do not fit the image it was
+// applied all the same, and one line says so.
+void reportSizesThatDoNotFit(const CommandContext& context, const std::string& base) {
+  const CurrentFile& file = context.file;
+  const std::string partPath = file.pathInDirectory(base + kHeaderPart.extension);
+  RomImage part(context.fs.openForReading(partPath), partPath);
+  const HeaderBytes bytes = part.headerBytes();
+  part.close();
+  const HeaderFormat& format = formatOf(bytes, kHeaderSize);
+  if (!format.reportsShortFile()) return;
+  const std::uint64_t length = context.fs.stat(file.imagePath()).size;
+  const std::uint64_t missing = format.layout(format.decode(bytes)).missingFrom(length);
+  if (missing == 0) return;
+  context.console().printLine(file.fileNamePart + " is " + std::to_string(missing) + " bytes shorter than " + base +
+                              kHeaderPart.extension + " states!");
+}
+
 void overlay(const CommandContext& context, const std::string& base, const AppliedPart& kind) {
   CurrentFile& file = context.file;
   const std::string partPath = file.pathInDirectory(base + kind.extension);
@@ -83,6 +101,7 @@ Outcome applyPartFiles(const CommandContext& context) {
   if (parts.header) {
     if (!bothPresent(context, base, kHeaderPart) || !isHeaderPart(context, base)) return result::kAborted;
     overlay(context, base, kHeaderPart);
+    reportSizesThatDoNotFit(context, base);
   }
   if (parts.trainer) {
     if (!bothPresent(context, base, kTrainerPart)) return result::kAborted;

@@ -1,7 +1,9 @@
 #include "repair/check_and_repair.h"
 
+#include <algorithm>
 #include <string>
 
+#include "identity/database_rights.h"
 #include "identity/header_differences.h"
 #include "identity/identity_text.h"
 #include "identity/image_identity.h"
@@ -36,6 +38,17 @@ void offerJunkRemoval(const CommandContext& context) {
   if (context.dialog.askYesNo() == 'y') removeJunk(context);
 }
 
+// A file shorter than its header states, where its format's check says so:
+// one line, and nothing is offered (there is no footer to cut).
+void reportShortFile(const CommandContext& context) {
+  const InesHeader& h = context.file.header;
+  const HeaderFormat& format = h.formatOrDefault();
+  if (!format.reportsShortFile()) return;
+  const std::uint64_t missing = format.layout(h).missingFrom(context.file.image->length());
+  if (missing == 0) return;
+  context.dialog.show("`0'CThis file is " + std::to_string(missing) + " bytes shorter than specified in the header.'F`0");
+}
+
 // The file's outcome when the footer was to be cut and could not be.
 std::optional<Outcome> offerTruncation(const CommandContext& context) {
   const InesHeader& h = context.file.header;
@@ -49,8 +62,11 @@ std::optional<Outcome> offerTruncation(const CommandContext& context) {
   return rewriteOrRefuse(context, h, RewriteOptions{.withBackup = !context.options.noBackup, .dropFooter = true});
 }
 
-// The differences the database finds, each on a line, then the question;
-// on "y" the fields are written into the header in place.
+// The differences the database finds, each on a line. A database that may
+// not change this header shows them as information. Otherwise the question
+// follows when there is something it can write; on "y" the fields are
+// written into the header in place. Each difference the header cannot hold
+// is named, and "fixed" is said only when bytes were written.
 void offerDatabaseFix(const CommandContext& context, const GameRecord& record) {
   CurrentFile& file = context.file;
   const std::vector<HeaderDifference> differences = differencesFromDatabase(file.header, record);
@@ -59,15 +75,36 @@ void offerDatabaseFix(const CommandContext& context, const GameRecord& record) {
   console.printLine();
   console.setColor(kLightRed);
   for (const HeaderDifference& difference : differences) console.printLine(difference.line());
+  const HeaderFormat& format = file.header.formatOrDefault();
+  if (!mayChangeHeader(record, format)) {
+    console.setColor(kBrightWhite);
+    console.printLine(std::string(databaseKindName(record.source)) + " does not change a " +
+                      std::string(format.name()) + " header; these are for information only.");
+    return;
+  }
+  const auto unwritten = [&] {
+    for (const HeaderDifference& difference : differences) {
+      if (!difference.writable) {
+        console.printLine(difference.label + " " + difference.databaseValue +
+                          " does not fit this header, so it was not written.");
+      }
+    }
+  };
+  const bool anyWritable = std::ranges::any_of(differences, &HeaderDifference::writable);
+  if (!anyWritable) {
+    console.setColor(kBrightWhite);
+    unwritten();
+    return;
+  }
   context.dialog.show("'FFix the header from the database`1");
   if (context.dialog.askYesNo() != 'y') return;
-  for (const HeaderDifference& difference : differences) {
-    if (!difference.writable) {
-      console.printLine(difference.label + " " + difference.databaseValue +
-                        " does not fit this header, so it was not written.");
-    }
+  unwritten();
+  const InesHeader fixed = withDatabaseFields(file.header, record);
+  if (format.encode(fixed) == format.encode(file.header)) {
+    console.printLine("Nothing was written: the header already holds what it can of the database's facts.");
+    return;
   }
-  file.image->writeHeader(withDatabaseFields(file.header, record));
+  file.image->writeHeader(fixed);
   file.readHeader();
   console.printLine("The header has been fixed from the database!");
 }
@@ -154,6 +191,7 @@ void removeJunk(const CommandContext& context) {
 Outcome checkAndRepair(const CommandContext& context) {
   CurrentFile& file = context.file;
   showHeader(context.console(), file.fileNamePart, file.image->length(), file.header);
+  reportShortFile(context);
   offerJunkRemoval(context);
   if (const auto given = wholeGivenHeader(context)) {
     // The databases' header comes first: its sizes say where a footer begins.

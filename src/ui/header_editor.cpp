@@ -148,9 +148,11 @@ class HeaderEditor {
   }
 
   // Reads keys until one the editor acts on; moving keys have already moved
-  // the highlight when it returns. The end of the input quits.
+  // the highlight when it returns. The end of the input quits. Before each
+  // wait a transcript (a dumb terminal) gets the whole screen again.
   Action readEditorKey() {
     while (true) {
+      console_.presentWholeScreen();
       switch (console_.readKey()) {
         case scan::kS: return Action::kSave;
         case Console::kEndOfInput:
@@ -194,6 +196,7 @@ class HeaderEditor {
   // One digit 0-9, kEntryDone for Enter, kEntryCancelled for Esc or Backspace.
   int readDigit() {
     while (true) {
+      console_.presentWholeScreen();
       const int key = console_.readKey();
       if (key >= scan::kDigit1 && key < scan::kDigit0) return key - scan::kDigit1 + 1;
       switch (key) {

@@ -276,25 +276,29 @@ TEST(ListCommand, AFileThatCannotBeReadGetsItsOneLine) {
 namespace quarvo::testing {
 namespace {
 
-// A NES 2.0 header stays NES 2.0: the mapper above 255 and the PlayChoice-10
-// console are written in its own fields, and every other byte stays.
-TEST(CheckWithDatabase, ANes2HeaderIsFixedInItsOwnFields) {
+// NstDatabase changes no NES 2.0 header: it cannot state what one states
+// (submappers, RAM sizes, timing), so its differences, RAM sizes included,
+// are shown as information, nothing is asked and every byte stays; the
+// listing calls the image nstdb-differs.
+TEST(CheckWithDatabase, NstDatabaseLeavesANes2HeaderAlone) {
   const Bytes image = makeNes2Image({.prg = 2, .chr = 1, .mapper = 4, .submapper = 1, .byte10 = 0x07});
   ASSERT_EQ(0x08, image[7] & 0x0C);
   const Sums sums = sumsOf(image, 16, 2 * 16384 + 8192);
   TempDir dir;
   dir.write("GAME.NES", image);
-  const Ran ran = runWith(dir,
-                          databaseXml({{.sums = sums, .mapper = 300, .pad = "", .battery = false, .element = "arcade",
-                                        .system = "Playchoice-10"}}),
-                          {"-c:e", "game"}, "y");
-  EXPECT_TRUE(contains(ran.transcript, "Mapper: 4 -> 300\nHardware Type: Normal NES -> PlayChoice-10\n"))
+  const std::string database = databaseXml(
+      {{.sums = sums, .mapper = 300, .pad = "", .battery = false, .element = "arcade", .system = "Playchoice-10"}});
+  const Ran ran = runWith(dir, database, {"-c:e", "game"}, "y");
+  EXPECT_TRUE(contains(ran.transcript,
+                       "Mapper: 4 -> 300\nHardware Type: Normal NES -> PlayChoice-10\nPRG-RAM: 8kB -> none\n"
+                       "NstDatabase does not change a NES 2.0 header; these are for information only.\n"))
       << ran.transcript;
-  Bytes expected = image;
-  expected[6] = (expected[6] & 0x0F) | 0xC0;  // 300 = 0x12C: low nibble 0xC
-  expected[7] = (expected[7] & 0x0C) | 0x20 | 0x02;  // 0x2 in the middle nibble, console 2
-  expected[8] = (expected[8] & 0xF0) | 0x01;  // the high nibble of the mapper, submapper kept
-  EXPECT_TRUE(expected == dir.read("GAME.NES"));
+  EXPECT_FALSE(contains(ran.transcript, "(y/n)")) << ran.transcript;
+  EXPECT_FALSE(contains(ran.transcript, "fixed")) << ran.transcript;
+  EXPECT_TRUE(image == dir.read("GAME.NES"));
+  const Ran listed = runWith(dir, database, {"-l", "game"});
+  EXPECT_EQ(1, listed.status);
+  EXPECT_TRUE(contains(listed.transcript, " " + sums.crc + " nstdb-differs GAME.NES\n")) << listed.transcript;
 }
 
 // On an old-format header a mapper above 255 is shown, but not written.
@@ -322,6 +326,98 @@ TEST(ListCommand, ANes2ImageShowsItsFormatAndSubmapper) {
   QuarvoRun run(dir.path());
   EXPECT_EQ(0, run.run({"-l", "*.nes"}));
   EXPECT_EQ("NES 2.0 4.1        32k     8k H B - " + prgChrOf(image).crc + " ok Game (USA).nes\n", run.transcript());
+}
+
+}  // namespace
+}  // namespace quarvo::testing
+
+namespace quarvo::testing {
+namespace {
+
+// When the header cannot hold anything the database says otherwise (a
+// mapper above 255, PlayChoice-10 hardware on an old-format header), the
+// check names each and asks nothing; it claims no fix, and the listing
+// still says the header differs.
+TEST(CheckWithDatabase, AFixThatCanWriteNothingAsksNothing) {
+  const Bytes image = plainGame();
+  const struct {
+    const char* what;
+    Entry entry;
+    std::string difference;
+    std::string notWritten;
+  } cases[] = {
+      {"a mapper above 255", {.sums = prgChrOf(image), .mapper = 300, .pad = "", .battery = false},
+       "Mapper: 0 -> 300", "Mapper 300 does not fit this header, so it was not written."},
+      {"PlayChoice-10",
+       {.sums = prgChrOf(image), .mapper = 0, .pad = "", .battery = false, .element = "arcade",
+        .system = "Playchoice-10"},
+       "Hardware Type: Normal NES -> PlayChoice-10",
+       "Hardware Type PlayChoice-10 does not fit this header, so it was not written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("GAME.NES", image);
+    const std::string database = databaseXml({c.entry});
+    const Ran ran = runWith(dir, database, {"-c:e", "game"}, "y");
+    EXPECT_TRUE(contains(ran.transcript, "\n" + c.difference + "\n" + c.notWritten + "\n")) << ran.transcript;
+    EXPECT_FALSE(contains(ran.transcript, "(y/n)")) << ran.transcript;
+    EXPECT_FALSE(contains(ran.transcript, "fixed")) << ran.transcript;
+    EXPECT_EQ(image, dir.read("GAME.NES"));
+    const Ran listed = runWith(dir, database, {"-l", "game"});
+    EXPECT_EQ(1, listed.status);
+    EXPECT_TRUE(contains(listed.transcript, " database GAME.NES\n")) << listed.transcript;
+  }
+}
+
+const char* const kTitle = "Quarvo v3.b   iNES ROM-imagetool for Linux terminals";
+
+// -i of a NES 2.0 image with six differences: the header block and the
+// checksums fill the first screen, the pause follows, and the database's
+// lines come on a second screen under the title and the file's line. No
+// screen scrolls; Esc or Q in the pause ends the file there.
+TEST(InfoCommand, WhatDoesNotFitGoesOnASecondScreen) {
+  const Bytes image = makeNes2Image({.prg = 2, .chr = 1, .mapper = 4, .byte10 = 0x07});
+  const Sums sums = sumsOf(image, 16, 2 * 16384 + 8192);
+  const std::string database = databaseXml({{.sums = sums, .mapper = 300, .system = "NES-PAL"}});
+  const std::vector<std::string> databaseLines = {
+      "Database         : NES-PAL, NES-TKROM",
+      "                   mapper 300, PRG 32k, CHR 8k, vertical, battery",
+      "Mapper: 4 -> 300",
+      "Mirroring: Horizontal -> Vertical",
+      "Battery RAM: No -> Yes",
+      "Timing: NTSC -> PAL",
+      "PRG-RAM: 8kB -> none",
+      "PRG-NVRAM: none -> 8kB",
+  };
+  {
+    TempDir dir;
+    dir.write("GAME.NES", image);
+    dir.writeText("db.xml", database);
+    QuarvoRun run(dir.path());
+    run.useDatabase((dir / "db.xml").string());
+    EXPECT_EQ(0, run.run({"-i", "game"}));
+    ASSERT_EQ(1u, run.keyWaitScreens().size()) << run.transcript();
+    const ScreenModel& first = run.keyWaitScreens().front();
+    EXPECT_EQ(kTitle, first.rowUtf8(0));
+    EXPECT_EQ("ROM SHA-1        : " + sumsOf(image, 16, image.size() - 16).sha1, first.rowUtf8(20));
+    EXPECT_EQ("Press [ESC] or [Q] within 2 seconds to quit or any other key to see the rest.", first.rowUtf8(22));
+    EXPECT_EQ(kTitle, run.row(1));
+    EXPECT_EQ("Filename: GAME.NES (40976 Bytes in size)", run.row(3));
+    for (std::size_t i = 0; i < databaseLines.size(); ++i) {
+      EXPECT_EQ(databaseLines[i], run.row(5 + static_cast<int>(i)));
+    }
+    EXPECT_EQ(image, dir.read("GAME.NES"));
+  }
+  {
+    TempDir dir;
+    dir.write("GAME.NES", image);
+    const Ran quit = runWith(dir, database, {"-i:w", "game"}, "q");
+    EXPECT_EQ(1, quit.status);
+    EXPECT_TRUE(contains(quit.transcript, "Press [ESC] or [Q] to quit or any other key to see the rest.\nProgram aborted.\n"))
+        << quit.transcript;
+    EXPECT_FALSE(contains(quit.transcript, "Database ")) << quit.transcript;
+  }
 }
 
 }  // namespace

@@ -25,10 +25,18 @@ std::uint64_t neededLength(const Nes2Shape& shape) {
   return 16 + ((shape.byte6Flags & 4) ? 512 : 0) + nes2AreaBytes(shape.prg, 16384) + nes2AreaBytes(shape.chr, 8192);
 }
 
-TEST(Nes2Format, TheMarkAndSizesThatFitMakeAHeaderNes2) {
+// A marked header is NES 2.0 when that reading explains the file: its sizes
+// fit, the file is a header alone, or they miss the file's length by less
+// than the old reading's sizes do.
+TEST(Nes2Format, AMarkedHeaderIsNes2WhenThatReadingExplainsTheFile) {
   const Nes2Shape big{.prg = 0x100, .chr = 16, .mapper = 5, .byte10 = 0x07};
   const Nes2Shape withTrainer{.prg = 2, .chr = 0, .byte6Flags = 0x04};
   const Nes2Shape exponent{.prg = 0xF00 | 14 << 2 | 1, .chr = 0xF00 | 10 << 2};
+  // 300 PRG pages and 4 CHR pages; the old reading: 44 and 4 (753,680 bytes).
+  const Nes2Shape truncated{.prg = 300, .chr = 4};
+  const std::uint64_t oldReading = 16 + 44 * 16384 + 4 * 8192;
+  // The old reading of `big` is 0 PRG and 16 CHR pages.
+  const std::uint64_t bigOldReading = 16 + 16 * 8192;
   const struct {
     const char* what;
     HeaderBytes bytes;
@@ -37,12 +45,19 @@ TEST(Nes2Format, TheMarkAndSizesThatFitMakeAHeaderNes2) {
   } cases[] = {
       {"4 MiB of PRG in a file that holds it", headerOf(big), neededLength(big), true},
       {"... and a footer after it", headerOf(big), neededLength(big) + 100, true},
-      {"... one byte short", headerOf(big), neededLength(big) - 1, false},
+      {"... one byte short: the old reading misses by 4 MiB", headerOf(big), neededLength(big) - 1, true},
+      {"... the file as long as the old reading", headerOf(big), bigOldReading, false},
+      {"... just nearer the old reading", headerOf(big), (neededLength(big) + bigOldReading) / 2 - 1, false},
+      {"... just nearer the NES 2.0 reading", headerOf(big), (neededLength(big) + bigOldReading) / 2 + 1, true},
       {"a trainer counts", headerOf(withTrainer), neededLength(withTrainer), true},
-      {"... one byte short", headerOf(withTrainer), neededLength(withTrainer) - 1, false},
+      {"... one byte short, as both readings are", headerOf(withTrainer), neededLength(withTrainer) - 1, false},
       {"exponent-form sizes", headerOf(exponent), neededLength(exponent), true},
       {"a bare header with zero sizes", headerOf({.prg = 0, .chr = 0}), 16, true},
-      {"a bare header with a page", headerOf({.prg = 1, .chr = 0}), 16, false},
+      {"a header alone stating a page", headerOf({.prg = 1, .chr = 0}), 16, true},
+      {"... one byte more", headerOf({.prg = 1, .chr = 0}), 17, false},
+      {"a dump one byte short whose old reading fits with a footer", headerOf(truncated),
+       neededLength(truncated) - 1, true},
+      {"... the old reading's length exactly", headerOf(truncated), oldReading, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.nes2 ? &nes2Format() : &inesFormat(), &formatOf(c.bytes, c.fileLength)) << c.what;
@@ -83,8 +98,12 @@ TEST(Nes2Format, ExponentsUpTo63NeverWrap) {
       EXPECT_GE(layout.chrEnd(), layout.prgBytes);
       EXPECT_GE(layout.chrEnd(), layout.chrBytes);
       EXPECT_GE(layout.size(), layout.chrEnd());
+      // Beyond the largest file, the NES 2.0 reading still misses it by less
+      // than the old one (at most 255 pages) when it is less than twice as long.
       const bool fitsTheLargestFile = bytes <= largestFile - 16;
-      EXPECT_EQ(fitsTheLargestFile ? &nes2Format() : &inesFormat(),
+      const std::uint64_t oldMiss = largestFile - 16 - static_cast<std::uint64_t>(field & 0xFF) * 16384;
+      const bool nearer = !fitsTheLargestFile && bytes - (largestFile - 16) < oldMiss;
+      EXPECT_EQ(fitsTheLargestFile || nearer ? &nes2Format() : &inesFormat(),
                 &formatOf(headerOf({.prg = field, .chr = 0}), largestFile));
       if (exponent >= 40) {
         EXPECT_EQ(&inesFormat(), &formatOf(headerOf({.prg = field, .chr = field}), 1 << 30));
@@ -250,7 +269,8 @@ TEST(Nes2Format, FieldsAndRanges) {
 // The old format's reading of a header is the same as before whatever byte 7 holds.
 TEST(Nes2Format, OldFormatHeadersDecodeAsBefore) {
   const HeaderBytes bytes = {'N', 'E', 'S', 0x1A, 3, 4, 0x4B, 0x18, 1, 2, 3, 4, 5, 6, 7, 8};
-  const InesHeader h = decodeHeader(bytes, 16);  // the sizes do not fit: old format
+  // The old reading fits the file exactly: old format.
+  const InesHeader h = decodeHeader(bytes, 16 + 3 * 16384 + 4 * 8192);
   EXPECT_EQ(&inesFormat(), h.format);
   EXPECT_EQ(3, h.prgPages);
   EXPECT_EQ(0x14, h.mapper);

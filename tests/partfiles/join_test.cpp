@@ -150,22 +150,60 @@ TEST(Join, UnusablePartsStopTheJoinAndKeepTheTarget) {
   }
 }
 
-TEST(Join, PageCountsOver255AreAnAbnormalEnd) {
-  const std::map<std::string, Bytes> cases[] = {
-      {{"GAME.PRG", Bytes(256 * 16384, 0x11)}},
-      {{"GAME.PRG", kPrg1}, {"GAME.CHR", Bytes(256 * 8192, 0x22)}},
+// Parts the old format cannot count (more than 255 pages) get a made-up
+// NES 2.0 header with their sizes: a page count's low byte and high nibble.
+TEST(Join, PageCountsOver255GetANes2Header) {
+  const Bytes prg256 = Bytes(256 * 16384, 0x11);
+  const Bytes chr300 = Bytes(300 * 8192, 0x22);
+  const struct {
+    const char* what;
+    std::map<std::string, Bytes> parts;
+    Bytes header;
+    std::string listed;  // how the listing starts
+  } cases[] = {
+      {"256 PRG pages", {{"GAME.PRG", prg256}},
+       {0x4E, 0x45, 0x53, 0x1A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0, 0, 0, 0, 0, 0},
+       "NES 2.0 0.0      4096k     0k H - -"},
+      {"300 CHR pages and a trainer", {{"GAME.TRN", kTrn}, {"GAME.PRG", kPrg1}, {"GAME.CHR", chr300}},
+       {0x4E, 0x45, 0x53, 0x1A, 0x01, 0x2C, 0x04, 0x08, 0x00, 0x10, 0, 0, 0, 0, 0, 0},
+       "NES 2.0 0.0        16k  2400k H - T"},
   };
-  for (const auto& parts : cases) {
-    SCOPED_TRACE(parts.size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     TempDir dir;
-    writeParts(dir, parts);
+    writeParts(dir, c.parts);
     QuarvoRun run(dir.path());
-    EXPECT_EQ(1, run.run({"-j", "GAME"}));
-    EXPECT_EQ(1, countLines(run.transcript(), "Program aborted abnormally!"));
-    EXPECT_TRUE(run.commands().empty());
-    EXPECT_FALSE(dir.exists("GAME.NES"));
+    EXPECT_EQ(0, run.run({"-j", "GAME"}));
+    EXPECT_EQ(1, countLines(run.transcript(), "GAME.NES succesfully created!")) << run.transcript();
+    EXPECT_EQ(0, countLines(run.transcript(), "Program aborted abnormally!"));
+    Bytes expected = c.header;
+    for (const char* part : {"GAME.TRN", "GAME.PRG", "GAME.CHR"}) {
+      if (c.parts.contains(part)) expected = concat({expected, c.parts.at(part)});
+    }
+    EXPECT_TRUE(expected == dir.read("GAME.NES"));
     EXPECT_FALSE(dir.exists("~QUARVO.$$$"));
+    // The image reads back as NES 2.0 with those sizes.
+    QuarvoRun listed(dir.path());
+    listed.run({"-l", "GAME"});
+    EXPECT_TRUE(listed.transcript().starts_with(c.listed)) << listed.transcript();
   }
+}
+
+// A part whose size no header states (3840 CHR pages: beyond NES 2.0's
+// counts, and 15 * 2^21 bytes has no exponent form) makes no image, and one
+// line says why.
+TEST(Join, APartNoHeaderCanStateSaysWhy) {
+  TempDir dir;
+  dir.write("GAME.PRG", kPrg1);
+  dir.write("GAME.CHR", {});
+  std::filesystem::resize_file(dir / "GAME.CHR", 3840 * 8192);  // sparse: no data needed
+  QuarvoRun run(dir.path());
+  EXPECT_EQ(1, run.run({"-j", "GAME"}));
+  EXPECT_EQ(1, countLines(run.transcript(), "GAME.CHR is too large for any header!")) << run.transcript();
+  EXPECT_EQ(0, countLines(run.transcript(), "Program aborted abnormally!"));
+  EXPECT_TRUE(run.commands().empty());
+  EXPECT_FALSE(dir.exists("GAME.NES"));
+  EXPECT_FALSE(dir.exists("~QUARVO.$$$"));
 }
 
 TEST(Join, ExistingTargetKeptOnNo) {

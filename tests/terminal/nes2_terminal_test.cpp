@@ -154,7 +154,8 @@ TEST(Nes2InTerminal, EditorMovesThroughTheSharedRowsAndSaves) {
   t.tmux.sendKeys({"Up", "Up", "Up", "Right"});
   auto vs = rowBecomes(17, {white("Vs. PPU : RP2C03/RC2C03   Vs. hardware : Unisystem")});
   ASSERT_TRUE(vs);
-  EXPECT_EQ(Runs{highlight("Hardware Type    : VS Unisystem           ")}, vs->runs(11));
+  // The bar is as wide as the longest console name.
+  EXPECT_EQ(Runs{highlight("Hardware Type    : VS Unisystem" + std::string(54 - 12, ' '))}, vs->runs(11));
 
   // The mapper in four digits: the entry ends by itself.
   t.tmux.sendKeys({"Down", "Enter"});

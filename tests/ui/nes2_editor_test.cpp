@@ -168,7 +168,7 @@ TEST(Nes2Editor, HighlightBarsOfTheSharedRows) {
     int row;
     std::pair<int, int> columns;
   } cases[] = {
-      {"the console type, as wide as its longest name", "Down Down Down Down", 11, {1, 42}},
+      {"the console type, as wide as its longest name", "Down Down Down Down", 11, {1, 19 + 54}},
       {"the mapper line", "Down Down Down Down Down", 14, {1, 77}},
       {"the submapper", "Down Down Down Down Down Down", 15, {1, 14}},
       {"the timing", "Down Down Down Down Down Down Down", 15, {21, 41}},
