@@ -6,8 +6,6 @@ namespace quarvo {
 
 namespace {
 
-bool isDat(DatabaseKind kind) { return kind == DatabaseKind::kLogiqxDat || kind == DatabaseKind::kClrmameproDat; }
-
 void merge(std::vector<std::uint64_t>& into, const std::vector<std::uint64_t>& sizes) {
   std::vector<std::uint64_t> merged;
   merged.reserve(into.size() + sizes.size());

@@ -113,6 +113,10 @@ const char* dumpStatusName(DumpStatus dump);
 const char* hardwareKindName(HardwareKind hardware);
 // "NstDatabase", "nes20db", "Logiqx DAT", "clrmamepro DAT".
 const char* databaseKindName(DatabaseKind kind);
+// True for the two forms of DAT file, which name games and know dumps.
+constexpr bool isDat(DatabaseKind kind) {
+  return kind == DatabaseKind::kLogiqxDat || kind == DatabaseKind::kClrmameproDat;
+}
 // "PRG+CHR", "PRG", "CHR", "ROM" (everything after the header), "file".
 const char* stretchName(Stretch stretch);
 

@@ -8,8 +8,6 @@ constexpr const char* kGameLabel = "Game             : ";
 constexpr const char* kDatabaseLabel = "Database         : ";
 constexpr std::size_t kValueColumn = 19;
 
-bool isDat(DatabaseKind kind) { return kind == DatabaseKind::kLogiqxDat || kind == DatabaseKind::kClrmameproDat; }
-
 std::string howFound(const DatabaseMatch& match, const ImageSums& sums) {
   std::string how;
   switch (match.by) {

@@ -17,8 +17,6 @@ bool hasSignature(const HeaderBytes& bytes) {
   return std::equal(kInesSignature.begin(), kInesSignature.end(), bytes.begin());
 }
 
-bool isDat(DatabaseKind kind) { return kind == DatabaseKind::kLogiqxDat || kind == DatabaseKind::kClrmameproDat; }
-
 // Every stretch of the file the databases may know, and its sums.
 class SumPlan {
  public:
