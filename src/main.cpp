@@ -48,6 +48,6 @@ int main(int argc, char** argv) {
   PosixFileSystem fs(PosixFileSystem::optionsFromEnvironment());
   BuiltinInterpreter interpreter(fs);
   Session session(systemConsole->console(), fs, interpreter);
-  session.loadDatabase = [] { return openGameDatabase(processEnvironment); };
+  session.loadDatabases = [] { return openGameDatabases(processEnvironment); };
   return runProgram(session, arguments);
 }
