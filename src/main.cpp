@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   PosixFileSystem fs(PosixFileSystem::optionsFromEnvironment());
   BuiltinInterpreter interpreter(fs);
   Session session(systemConsole->console(), fs, interpreter);
-  session.loadDatabase = [] { return openGameDatabase(processEnvironment); };
+  session.loadDatabases = [] { return openGameDatabases(processEnvironment); };
   session.progress = &systemConsole->progressLine();
   if (const auto log = processEnvironment(kFixLogVariable); log && !log->empty()) {
     session.fixLogPath = programPathFromHost(*log);

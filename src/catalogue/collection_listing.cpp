@@ -54,7 +54,45 @@ std::string imageState(const InesHeader& header, std::uint64_t length, const std
   return state.empty() ? "ok" : state;
 }
 
+std::string referenceState(const InesHeader& header, std::uint64_t length, const ImageIdentity& identity) {
+  std::string state;
+  const auto add = [&state](const std::string& word) { state += (state.empty() ? "" : ",") + word; };
+  const std::optional<GivenHeader>& given = identity.header;
+  std::uint64_t footerStart = header.formatOrDefault().layout(header).footerStart(length);
+  if (identity.found.matches.empty()) {
+    add("unknown");
+  } else if (!given) {
+    add("ok");  // known, with no header to hold against the image's
+  } else if (given->whole) {
+    const bool same = given->bytes == header.bytes;
+    add(!same ? "database" : identity.found.verified() ? "verified" : "ok");
+    // What follows the game's data is no part of it.
+    footerStart = std::min(length, kHeaderSize + given->dataBytes);
+  } else {
+    const std::optional<GameRecord> record = *given->record;
+    const bool differs = !differencesFromDatabase(header, *record).empty();
+    add(!differs                                          ? std::string("ok")
+        : mayChangeHeader(*record, header.formatOrDefault()) ? std::string("database")
+                                                             : std::string(differsState(*record)));
+    footerStart = dataLayout(header, record).footerStart(length);
+  }
+  if (header.formatOrDefault().hasJunk(header)) add("junk");
+  if (length > footerStart) add("footer:" + std::to_string(length - footerStart));
+  const std::uint64_t missing = header.formatOrDefault().layout(header).missingFrom(length);
+  if (missing > 0) add("short:" + std::to_string(missing));
+  if (identity.health) {
+    for (const std::string& finding : healthStates(*identity.health)) add(finding);
+  }
+  return state;
+}
+
 std::string listingLine(const InesHeader& header, std::uint64_t length, const RomIdentity& identity,
+                        std::string_view name) {
+  return listingLine(header, identity.sums.prgChr.crc32, imageState(header, length, identity.record, identity.health),
+                     name);
+}
+
+std::string listingLine(const InesHeader& header, std::uint32_t prgChrCrc32, const std::string& state,
                         std::string_view name) {
   const ImageLayout layout = header.formatOrDefault().layout(header);
   std::string line = padded(std::string(header.formatOrDefault().name()), 7) + " ";
@@ -64,13 +102,36 @@ std::string listingLine(const InesHeader& header, std::uint64_t length, const Ro
   line += mirroringLetter(header);
   line += header.battery ? " B" : " -";
   line += layout.trainer ? " T " : " - ";
-  line += crc32Hex(identity.sums.prgChr.crc32) + " ";
-  line += imageState(header, length, identity.record, identity.health) + " ";
+  line += crc32Hex(prgChrCrc32) + " ";
+  line += state + " ";
   line += name;
   return line;
 }
 
+namespace {
+
+// The game's name as its column shows it.
+std::string gameColumn(const ImageIdentity& identity) {
+  const DatabaseMatch* named = identity.found.named();
+  return named ? "\"" + named->record->name + "\"" : "-";
+}
+
+Outcome listWithReferences(const CommandContext& context) {
+  CurrentFile& file = context.file;
+  const ImageIdentity identity =
+      identifyImage(*file.image, &file.header, *context.database, HealthCheck::kScan);
+  const std::uint64_t length = file.image->length();
+  const std::string& name = file.listedName.empty() ? file.fileNamePart : file.listedName;
+  const std::string state = referenceState(file.header, length, identity);
+  const std::uint32_t crc = identity.sums.prgChr.empty() ? 0 : identity.sums.prgChr.front().crc32;
+  context.console().printLine(listingLine(file.header, crc, state, gameColumn(identity) + " " + name));
+  return state == "ok" || state == "verified" ? result::kOk : result::kNeedsMending;
+}
+
+}  // namespace
+
 Outcome listImage(const CommandContext& context) {
+  if (context.database && hasReferenceDatabases(*context.database)) return listWithReferences(context);
   CurrentFile& file = context.file;
   const RomIdentity identity =
       identifyRom(*file.image, file.header, context.database, Need::kRecord, HealthCheck::kScan);

@@ -31,14 +31,9 @@ Next guarded(Session& session, Step step) {
 // database that cannot be read is named with its reason before the run goes
 // on without it.
 void openDatabase(Session& session) {
-  DatabaseLoad load = session.loadDatabase();
-  // One line for each database that could not be read.
-  for (std::size_t at = 0; at < load.error.size();) {
-    const std::size_t end = std::min(load.error.find('\n', at), load.error.size());
-    session.console.printLine(load.error.substr(at, end - at));
-    at = end + 1;
-  }
-  session.database = std::move(load.database);
+  DatabaseSet databases = session.loadDatabases();
+  for (const DatabaseFailure& failure : databases.failures()) session.console.printLine(failure.line);
+  if (!databases.empty()) session.database = std::make_unique<DatabaseSet>(std::move(databases));
 }
 
 // The fix's settings from the switch.

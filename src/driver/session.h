@@ -14,7 +14,7 @@
 #include "console/progress_line.h"
 #include "driver/listing_reader.h"
 #include "fixer/fixer.h"
-#include "gamedb/game_database.h"
+#include "gamedb/database_set.h"
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
 #include "host/working_files.h"
@@ -51,9 +51,10 @@ struct Session {
   FileSystem& fs;
   CommandInterpreter& interpreter;
   SwitchOptions options;
-  // The game database, read once when a command first needs it.
-  std::function<DatabaseLoad()> loadDatabase = [] { return DatabaseLoad{}; };
-  std::unique_ptr<GameDatabase> database;
+  // The game databases, read once when a command first needs them; none
+  // when none could be read.
+  std::function<DatabaseSet()> loadDatabases = [] { return DatabaseSet{}; };
+  std::unique_ptr<DatabaseSet> database;
   // Where a fix's log goes (a program path), and the progress line of a
   // long run (none: nothing shown).
   std::string fixLogPath = kFixLogName;

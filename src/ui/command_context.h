@@ -3,7 +3,7 @@
 // names, header and open image), the switch's options, questions, and the
 // game database when the run has one; and what it returns (ui/outcome.h).
 
-#include "gamedb/game_database.h"
+#include "gamedb/database_set.h"
 #include "host/file_system.h"
 #include "image/current_file.h"
 #include "ui/dialog.h"
@@ -17,7 +17,7 @@ struct CommandContext {
   CurrentFile& file;
   const SwitchOptions& options;
   const Dialog& dialog;
-  const GameDatabase* database;
+  const DatabaseSet* database;  // none: no database could be read
 
   Console& console() const { return dialog.console(); }
 };
