@@ -400,7 +400,8 @@ def list_with_references(quarvo, scratch, args):
 def fix_cases(quarvo, scratch, args, wanted):
     """f and n: a fix and a dry run over small images of which a tenth need a new header, against sha1sum.
 
-    The game database is made here: an NstDatabase.xml that knows every image, so each is summed
+    The game database is made here: a NES 2.0 header database that knows every image, whose
+    header the image has (but for the tenth, whose mirroring bit is wrong), so each is summed
     whole (CRC32, then SHA-1) as sha1sum sums it. Before each run the wrong headers are put back.
     """
     import hashlib
@@ -408,22 +409,30 @@ def fix_cases(quarvo, scratch, args, wanted):
     fixes = os.path.join(scratch, "fixes")
     os.mkdir(fixes)
     count = args.small_images
-    entries = []
+    games = []
     wrong = {}
+    nes2 = b"NES\x1a" + bytes([1, 1, 0x01, 0x08]) + bytes(8)
     for i in range(count):
         data = bytearray((bytes(range(256)) * ((PRG_PAGE + CHR_PAGE) // 256)))
         data[0:4] = i.to_bytes(4, "little")
-        entries.append(f'<game><cartridge system="NES-NTSC" dump="ok" crc="{zlib.crc32(data):08X}" '
-                       f'sha1="{hashlib.sha1(data).hexdigest().upper()}"><board type="NES-NROM-128" mapper="0">'
-                       f'<prg size="16k"/><chr size="8k"/><pad h="1" v="0"/></board></cartridge></game>')
+        prg, chr_ = bytes(data[:PRG_PAGE]), bytes(data[PRG_PAGE:])
+
+        def sums(part):
+            return f'size="{len(part)}" crc32="{zlib.crc32(part):08X}" sha1="{hashlib.sha1(part).hexdigest().upper()}"'
+        games.append(f'\t<game>\n\t\t<!-- Licensed World\\Game {i} (World).nes -->\n'
+                     f'\t\t<prgrom {sums(prg)} sum16="0000"/>\n\t\t<chrrom {sums(chr_)} sum16="0000"/>\n'
+                     f'\t\t<rom {sums(bytes(data))}/>\n'
+                     f'\t\t<pcb mapper="0" submapper="0" mirroring="V" battery="0"/>\n'
+                     f'\t\t<console type="0" region="0"/>\n\t</game>\n')
         name = os.path.join(fixes, f"G{i:05d}.NES")
         with open(name, "wb") as out:
-            out.write(header(1, 1, 0x01) + data)
+            out.write(nes2 + data)
         if i % 10 == 0:
-            wrong[name] = header(1, 1, 0x00)
-    database = os.path.join(scratch, "fix-db.xml")
+            wrong[name] = nes2[:6] + b"\x00" + nes2[7:]
+    database = os.path.join(scratch, "fix-nes20db.xml")
     with open(database, "w") as out:
-        out.write('<?xml version="1.0"?>\n<database version="1.0">\n' + "\n".join(entries) + "\n</database>\n")
+        out.write('<?xml version="1.0" encoding="UTF-8"?>\n<nes20db date="2020-09-27">\n' + "".join(games) +
+                  "</nes20db>\n")
 
     def wrong_headers():
         for name, bad in wrong.items():
@@ -438,7 +447,7 @@ def fix_cases(quarvo, scratch, args, wanted):
     try:
         baseline = median_runs(wrong_headers, "sha1sum *.NES > /dev/null", fixes, args.runs, shell=True)
         if wanted("f"):
-            ok &= report(f"f fix (-f), {len(wrong)} of {count} images",
+            ok &= report(f"f fix (-f), {len(wrong)} of {count}, nes20db",
                          median_runs(wrong_headers, [quarvo, "-f", "*.nes"], fixes, args.runs), baseline, 1.5,
                          peak_mib=32)
         if wanted("n"):

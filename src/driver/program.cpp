@@ -9,7 +9,7 @@
 #include "driver/path_split.h"
 #include "driver/walk_progress.h"
 #include "fixer/undo.h"
-#include "identity/nst_references.h"
+#include "identity/database_references.h"
 #include "ui/usage.h"
 
 namespace quarvo {
@@ -53,7 +53,7 @@ bool prepareFix(Session& session) {
     session.nothingToWorkFrom = true;
     return false;
   }
-  session.references = std::make_unique<NstReferences>(*session.database);
+  session.references = std::make_unique<DatabaseReferences>(*session.database);
   session.fix = std::make_unique<FixWalk>(*session.references, fixSettings(session.options), session.fs,
                                           session.fixLogPath);
   return true;

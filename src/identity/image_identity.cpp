@@ -93,13 +93,19 @@ class SumPlan {
   }
 
   // The SHA-1s of the stretches whose CRC32 a database knows.
+  // The CRC32s of the first pass stay: only the SHA-1s are made.
   void sumKnownSha1s(File& file, const DatabaseSet& databases) {
     std::vector<StretchRequest> requests;
+    std::vector<std::pair<Entry*, std::uint32_t>> crcs;
     for (Entry& entry : entries_) {
       entry.withSha1 = databases.knows(sumOf(entry));
-      if (entry.withSha1) requests.push_back({entry.begin, entry.end, &entry.sums});
+      if (!entry.withSha1) continue;
+      requests.push_back({entry.begin, entry.end, &entry.sums, ChecksumAccumulator::Sums::kSha1Only});
+      crcs.emplace_back(&entry, entry.sums.crc32);
     }
-    if (!requests.empty()) sumStretches(file, requests);
+    if (requests.empty()) return;
+    sumStretches(file, requests);
+    for (auto& [entry, crc32] : crcs) entry->sums.crc32 = crc32;
   }
 
   ImageSums sums() const {

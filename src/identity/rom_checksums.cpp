@@ -94,7 +94,8 @@ struct ChecksumAccumulator::Sha1State {
 };
 
 ChecksumAccumulator::ChecksumAccumulator(Sums sums)
-    : crc32_(static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0))) {
+    : crc32_(sums == Sums::kSha1Only ? 0 : static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0))),
+      withCrc32_(sums != Sums::kSha1Only) {
   if (sums == Sums::kCrc32Only) return;
   sha1_ = std::make_unique<Sha1State>();
   sha1_->context = EVP_MD_CTX_new();
@@ -109,7 +110,7 @@ ChecksumAccumulator& ChecksumAccumulator::operator=(ChecksumAccumulator&&) noexc
 
 void ChecksumAccumulator::add(const void* data, std::size_t n) {
   const auto* bytes = static_cast<const Bytef*>(data);
-  std::size_t left = n;
+  std::size_t left = withCrc32_ ? n : 0;
   // zlib counts in uInt; blocks here are far smaller, but a caller's need not be.
   while (left > 0) {
     const auto piece = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));

@@ -61,8 +61,9 @@ std::string sha1Hex(const Sha1Digest& sha1);
 class ChecksumAccumulator {
  public:
   // Both sums, or the CRC32 alone (cheap: enough to see whether a database
-  // can know the bytes at all; the SHA-1 stays zero).
-  enum class Sums { kCrc32AndSha1, kCrc32Only };
+  // can know the bytes at all; the SHA-1 stays zero), or the SHA-1 alone
+  // (for bytes whose CRC32 is known already; the CRC32 stays zero).
+  enum class Sums { kCrc32AndSha1, kCrc32Only, kSha1Only };
   explicit ChecksumAccumulator(Sums sums = Sums::kCrc32AndSha1);
   ~ChecksumAccumulator();
   ChecksumAccumulator(ChecksumAccumulator&&) noexcept;
@@ -77,6 +78,7 @@ class ChecksumAccumulator {
  private:
   struct Sha1State;
   std::uint32_t crc32_;
+  bool withCrc32_;
   std::uint64_t bytes_ = 0;
   std::unique_ptr<Sha1State> sha1_;
 };

@@ -88,5 +88,56 @@ TEST(DeviceHeaders, OldFormatOnlyAndNes2WithBytes14And15Zero) {
   }
 }
 
+// The same with the header nes20db gives: NES 2.0, whatever the image has.
+TEST(DeviceHeaders, FromTheNesTwoHeaderDatabase) {
+  const Game big{.seed = 11, .mapper = 547, .vertical = true};
+  const Game mmc3{.seed = 12, .mapper = 4, .battery = true};
+  const Game bare{.seed = 13, .mapper = 1, .vertical = true};
+  const std::string database = nes20db(nes20dbEntry(big, 0, "\t\t<expansion type=\"1\"/>\n") +
+                                       nes20dbEntry(mmc3, 1, "\t\t<prgnvram size=\"8192\"/>\n") +
+                                       nes20dbEntry(bare));
+  const Bytes bigHeader = nes20dbHeader(big, {.byte15 = 1});
+  const Bytes bigPlain = nes20dbHeader(big);
+  const Bytes mmc3Header = nes20dbHeader(mmc3, {.submapper = 1, .byte10 = 0x70});
+  const Bytes mmc3Old = rightImage(mmc3).header();
+  const Bytes bareOld = rightImage(bare).header();
+  const struct {
+    const char* what;
+    Bytes image;
+    std::string subcommands;
+    Bytes after;
+    std::string line;  // "ok", "fixed", or a failed line's detail
+  } cases[] = {
+      {"mapper 547 as nes20db gives it", withHeader(bigHeader, big), "", withHeader(bigHeader, big), "ok"},
+      {"mapper 547 in the old format", withHeader(bigHeader, big), "1", withHeader(bigHeader, big),
+       "cannot be written in the old format: mapper 547"},
+      {"mapper 547 without its expansion device", withHeader(bigHeader, big), "m", withHeader(bigPlain, big),
+       "fixed"},
+      {"an old-format header becomes NES 2.0", rightImage(mmc3).build(), "", withHeader(mmc3Header, mmc3),
+       "fixed"},
+      {"and stays as it is in the old format", rightImage(mmc3).build(), "1", rightImage(mmc3).build(), "ok"},
+      {"a NES 2.0 header goes back to the old format", withHeader(mmc3Header, mmc3), "1",
+       withHeader(mmc3Old, mmc3), "fixed"},
+      {"a headerless dump gets the old format's header", gameData(bare), "1", withHeader(bareOld, bare), "fixed"},
+      {"or the NES 2.0 header", gameData(bare), "m", withHeader(nes20dbHeader(bare), bare), "fixed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("game.nes", c.image);
+    dir.writeText("nes20db.xml", database);
+    QuarvoRun run(dir.path());
+    run.useDatabase((dir / "nes20db.xml").string());
+    const bool failed = c.line != "ok" && c.line != "fixed";
+    EXPECT_EQ(failed ? 1 : 0, run.run({"-f" + c.subcommands, "game"}));
+    EXPECT_EQ(c.after, dir.read("game.nes"));
+    std::string line = failed ? "failed game.nes: " + c.line : c.line == "ok" ? "ok game.nes" : "";
+    if (c.line == "fixed") {
+      line = fixedLine("game.nes", c.image, c.after, c.image.size() < c.after.size() ? ", header added" : "");
+    }
+    EXPECT_EQ(std::vector<std::string>{line}, linesOf(run.pipedOutput()));
+  }
+}
+
 }  // namespace
 }  // namespace quarvo::testing

@@ -34,10 +34,13 @@ std::vector<std::string> sorted(std::vector<std::string> lines) {
   return lines;
 }
 
-// A run in the directory with its db.xml, on the date the clock is set to.
+// A run in the directory with its db.xml (and nes20db.xml when there is one),
+// on the date the clock is set to.
 Ran runIn(const TempDir& dir, const std::vector<std::string>& arguments, bool withDatabase = true) {
   QuarvoRun run(dir.path());
-  if (withDatabase) run.useDatabase((dir / "db.xml").string());
+  if (withDatabase) {
+    run.useDatabase(dir.exists("nes20db.xml") ? FixtureSet::databasesIn(dir) : (dir / "db.xml").string());
+  }
   run.clock().setDate(2024, 5, 4);
   run.clock().set(13 * 3600 + 22 * 60 + 10);
   const int status = run.run(arguments);
@@ -73,7 +76,7 @@ TEST(FixCommand, FixesTheSetAsTheDatabaseSaysAndPrintsWhatTheDryRunPrinted) {
   const Ran fixed = runIn(dir, {"-f", "*.nes"});
   EXPECT_EQ(1, fixed.status);
   EXPECT_EQ(dry.lines, fixed.lines) << "the same lines in the same order";
-  std::vector<std::string> expectedNames = {"db.xml", "quarvo-fix.log"};
+  std::vector<std::string> expectedNames = {"db.xml", "nes20db.xml", "quarvo-fix.log"};
   std::vector<std::string> fixedLines;
   for (const SetImage& image : set.images) {
     SCOPED_TRACE(image.name);

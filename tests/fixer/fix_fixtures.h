@@ -2,15 +2,16 @@
 // A set of images to fix, as collectors have them: images whose header is
 // right, and images with a wrong mirroring bit, a wrong mapper or battery
 // bit, junk over bytes 7-15, a footer, an overdump, no header at all, and
-// images no database knows; with a game database in NstDatabase's form
-// that knows the games, and for each image what a fix makes of it and the
-// line it prints. Everything expected is built here (ImageBuilder, sums
+// images no database knows; with game databases in NstDatabase's form and
+// in the NES 2.0 header database's (nes20db) that know the games, and for
+// each image what a fix makes of it and the line it prints. Everything expected is built here (ImageBuilder, sums
 // from zlib and OpenSSL), never by the code under test.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "gamedb/database_fixture.h"
 #include "identity/reference_sums.h"
 #include "support/byte_pieces.h"
 #include "support/image_builder.h"
@@ -75,6 +76,32 @@ inline std::string nstEntry(const Game& game) {
                                       .battery = game.battery});
 }
 
+// The game's <game> in nes20db: its PRG and CHR summed, the facts of the
+// game, and further children as written (<prgnvram size="8192"/>, ...).
+inline std::string nes20dbEntry(const Game& game, int submapper = 0, const std::string& children = "") {
+  const Bytes data = gameData(game);
+  const auto prgEnd = data.begin() + static_cast<std::ptrdiff_t>(game.prgPages * ImageBuilder::kPrgPageSize);
+  Nes20dbGame entry;
+  entry.prg = ByteVector(data.begin(), prgEnd);
+  entry.chr = ByteVector(prgEnd, data.end());
+  entry.pcb = "mapper=\"" + std::to_string(game.mapper) + "\" submapper=\"" + std::to_string(submapper) +
+              "\" mirroring=\"" + (game.vertical ? "V" : "H") + "\" battery=\"" + (game.battery ? "1" : "0") + "\"";
+  entry.children = children;
+  return nes20dbGame(entry);
+}
+
+// The NES 2.0 header nes20db gives the game (with `shape` for what more its entry says).
+inline Bytes nes20dbHeader(const Game& game, Nes2Shape shape = {}) {
+  shape.prg = game.prgPages;
+  shape.chr = game.chrPages;
+  shape.mapper = game.mapper;
+  shape.byte6Flags = static_cast<std::uint8_t>((game.vertical ? 0x01 : 0) | (game.battery ? 0x02 : 0));
+  return nes2Header(shape);
+}
+
+// The game with that header in front of its data.
+inline Bytes withHeader(const Bytes& header, const Game& game) { return concat({header, gameData(game)}); }
+
 inline std::string nstDatabase(const std::string& entries) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<database version=\"1.0\">\n" + entries + "</database>\n";
 }
@@ -111,12 +138,18 @@ inline std::string fixedLine(const std::string& path, const Bytes& before, const
 
 struct FixtureSet {
   std::vector<SetImage> images;
-  std::string database;
+  std::string database;  // NstDatabase.xml
+  std::string nes20db;
 
-  // Writes the images and the database (db.xml) into the directory.
+  // Writes the images and the databases (db.xml, nes20db.xml) into the directory.
   void writeTo(const TempDir& dir) const {
     for (const SetImage& image : images) dir.write(image.name, image.before);
     dir.writeText("db.xml", database);
+    dir.writeText("nes20db.xml", nes20db);
+  }
+  // Both, as QUARVO_DATABASE names them.
+  static std::string databasesIn(const TempDir& dir) {
+    return (dir / "db.xml").string() + ":" + (dir / "nes20db.xml").string();
   }
   // Every line a fix prints, sorted.
   std::vector<std::string> sortedLines() const {
@@ -189,14 +222,40 @@ inline FixtureSet collectorsSet() {
     const std::string name = "footer-mirroring-" + std::to_string(i) + ".nes";
     add(name, wrong, right, fixedLine(name, wrong, right, ", cut 4 bytes"), true);
   }
+  std::string nes20dbEntries;
+  const auto knownToNes20db = [&](Game game, int submapper = 0, const std::string& children = "") {
+    game.seed = seed++;
+    nes20dbEntries += nes20dbEntry(game, submapper, children);
+    return game;
+  };
   for (int i = 0; i < 2; ++i) {
-    // Read on past the end of the ROM: the data twice, the header counting both.
-    const Game game = known({.prgPages = 2, .chrPages = 0, .mapper = 0, .vertical = true});
-    const Bytes right = rightImage(game).build();
+    // Read on past the end of the ROM: the data twice, the header counting
+    // both. nes20db's size of the game's data finds it, and its header goes on.
+    const Game game = knownToNes20db({.prgPages = 2, .chrPages = 0, .mapper = 0, .vertical = true});
+    const Bytes right = withHeader(nes20dbHeader(game), game);
     const Bytes data = gameData(game);
     const Bytes wrong = concat({rightImage(game).pages(4, 0).header(), data, data});
     const std::string name = "overdump-" + std::to_string(i) + ".nes";
     add(name, wrong, right, fixedLine(name, wrong, right, ", cut 32768 bytes"), true);
+  }
+  {
+    // nes20db gives a NES 2.0 header: an old-format one becomes NES 2.0, a
+    // NES 2.0 one takes what it says (a submapper, NVRAM), one as it says is ok.
+    const Game old = knownToNes20db({.mapper = 4, .vertical = true, .battery = true});
+    const Bytes oldRight = withHeader(nes20dbHeader(old), old);
+    const Bytes oldWrong = rightImage(old).build();
+    add("nes20db-old.nes", oldWrong, oldRight, fixedLine("nes20db-old.nes", oldWrong, oldRight));
+    const Game mmc3 = knownToNes20db({.mapper = 4, .battery = true}, 1, "\t\t<prgnvram size=\"8192\"/>\n");
+    const Bytes mmc3Right = withHeader(nes20dbHeader(mmc3, {.submapper = 1, .byte10 = 0x70}), mmc3);
+    const Bytes mmc3Wrong = withHeader(nes20dbHeader(mmc3), mmc3);
+    add("nes20db-submapper.nes", mmc3Wrong, mmc3Right, fixedLine("nes20db-submapper.nes", mmc3Wrong, mmc3Right));
+    const Game same = knownToNes20db({.mapper = 1});
+    const Bytes sameImage = withHeader(nes20dbHeader(same), same);
+    add("nes20db-ok.nes", sameImage, sameImage, "ok nes20db-ok.nes");
+    const Game bare = knownToNes20db({.mapper = 2, .vertical = true});
+    const Bytes bareRight = withHeader(nes20dbHeader(bare), bare);
+    add("nes20db-headerless.nes", gameData(bare), bareRight,
+        fixedLine("nes20db-headerless.nes", gameData(bare), bareRight, ", header added"), true);
   }
   for (int i = 0; i < 3; ++i) {
     const Game game = known({.mapper = 3, .vertical = i == 1, .battery = i == 2});
@@ -239,6 +298,7 @@ inline FixtureSet collectorsSet() {
     add("notes.nes", bytes, bytes, "unknown notes.nes");
   }
   set.database = nstDatabase(entries);
+  set.nes20db = nes20db(nes20dbEntries);
   return set;
 }
 

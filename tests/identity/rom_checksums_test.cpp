@@ -83,6 +83,23 @@ TEST(RomChecksums, AccumulatorInPiecesEqualsOneGo) {
   expectSumsOf(sums.finish(), data, "pieces");
 }
 
+// Each sum alone makes what both make together, and nothing of the other.
+TEST(RomChecksums, EitherSumAlone) {
+  const ByteVector data = patternBytes(70000, 5);
+  ChecksumAccumulator both;
+  ChecksumAccumulator crcOnly(ChecksumAccumulator::Sums::kCrc32Only);
+  ChecksumAccumulator sha1Only(ChecksumAccumulator::Sums::kSha1Only);
+  for (ChecksumAccumulator* sums : {&both, &crcOnly, &sha1Only}) sums->add(data.data(), data.size());
+  const Checksum all = both.finish();
+  const Checksum crc = crcOnly.finish();
+  const Checksum sha1 = sha1Only.finish();
+  EXPECT_EQ(all.crc32, crc.crc32);
+  EXPECT_EQ(Sha1Digest{}, crc.sha1);
+  EXPECT_EQ(all.sha1, sha1.sha1);
+  EXPECT_EQ(0u, sha1.crc32);
+  EXPECT_EQ(data.size(), sha1.bytes);
+}
+
 TEST(RomChecksums, ImageWithoutTrainer) {
   const ByteVector prg = patternBytes(16384, 1);
   const ByteVector chr = patternBytes(8192, 2);
