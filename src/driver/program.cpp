@@ -46,12 +46,20 @@ Next guarded(Session& session, Step step) {
 // The game database, for the commands that use it: read once, and a
 // database that cannot be read is named with its reason before the run goes
 // on without it.
+// The listing names it on standard error, beside its rows.
 void openDatabase(Session& session) {
   DatabaseLoad load = session.loadDatabase();
+  session.databaseUnread = !load.error.empty();
+  const bool listing = session.options.command == CommandKind::kList;
   // One line for each database that could not be read.
   for (std::size_t at = 0; at < load.error.size();) {
     const std::size_t end = std::min(load.error.find('\n', at), load.error.size());
-    session.console.printLine(load.error.substr(at, end - at));
+    const std::string line = load.error.substr(at, end - at);
+    if (listing) {
+      session.streams.err(line + "\n");
+    } else {
+      session.console.printLine(line);
+    }
     at = end + 1;
   }
   session.database = std::move(load.database);
@@ -83,8 +91,11 @@ Next completeSafely(Session& session) {
   }
 }
 
+// The listing's status tells a script also that a database it was to use
+// could not be read: its rows are then the checks' own.
 int exitStatus(const Session& session) {
   if (session.usageShown) return 2;
+  if (session.options.command == CommandKind::kList && session.databaseUnread) return 2;
   return session.anyFileFailed ? 1 : 0;
 }
 
