@@ -29,27 +29,6 @@ constexpr std::array<char16_t, 128> kHighGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-// Decodes one UTF-8 sequence at s[i]; advances i. Returns nothing when invalid.
-std::optional<char32_t> decodeUtf8(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  int extra = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) { ++i; return lead; }
-  if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; }
-  else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; }
-  else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; }
-  else return std::nullopt;
-  for (int k = 1; k <= extra; ++k) {
-    if (i + k >= s.size() || (byte(i + k) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  i += extra + 1;
-  return cp;
-}
-
 }  // namespace
 
 char32_t cp437CodePoint(std::uint8_t code) {
@@ -59,22 +38,12 @@ char32_t cp437CodePoint(std::uint8_t code) {
   return kHighGlyphs[code - 0x80];
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+std::optional<std::uint8_t> cp437CodeOf(char32_t cp) {
+  if (cp < 0x80) return std::nullopt;
+  for (std::size_t k = 0; k < kHighGlyphs.size(); ++k) {
+    if (kHighGlyphs[k] == cp) return static_cast<std::uint8_t>(0x80 + k);
   }
+  return std::nullopt;
 }
 
 std::string cp437ToUtf8(std::string_view cp437) {
@@ -82,32 +51,6 @@ std::string cp437ToUtf8(std::string_view cp437) {
   out.reserve(cp437.size());
   for (char c : cp437) appendUtf8(out, cp437CodePoint(static_cast<std::uint8_t>(c)));
   return out;
-}
-
-std::optional<std::string> utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto cp = decodeUtf8(utf8, i);
-    if (!cp) return std::nullopt;
-    if (*cp < 0x80) {
-      out.push_back(static_cast<char>(*cp));
-      continue;
-    }
-    std::size_t k = 0;
-    while (k < kHighGlyphs.size() && kHighGlyphs[k] != *cp) ++k;
-    if (k == kHighGlyphs.size()) return std::nullopt;
-    out.push_back(static_cast<char>(0x80 + k));
-  }
-  return out;
-}
-
-bool isValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!decodeUtf8(text, i)) return false;
-  }
-  return true;
 }
 
 }  // namespace quarvo

@@ -9,10 +9,7 @@ std::string numberText(double n) {
   std::string sign = std::signbit(n) && n != 0 ? "-" : " ";
   const double magnitude = std::fabs(n);
   char buffer[64];
-  if (magnitude == std::floor(magnitude) && magnitude < 1e15) {
-    std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
-    return sign + buffer;
-  }
+  if (magnitude == std::floor(magnitude) && magnitude < 1e15) return sign + std::to_string(static_cast<long long>(magnitude));
   // Seven significant digits, as a single-precision value shows.
   std::snprintf(buffer, sizeof buffer, "%.7g", magnitude);
   std::string digits = buffer;

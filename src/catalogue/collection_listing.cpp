@@ -5,20 +5,15 @@
 #include <algorithm>
 #include <string>
 
-#include "base/cp437.h"
+#include "base/utf8.h"
 #include "base/number_text.h"
+#include "base/text.h"
 #include "host/found_path.h"
 #include "identity/database_rights.h"
 #include "image/header_format.h"
 
 namespace quarvo {
 namespace {
-
-std::string padded(std::string text, std::size_t width, bool right = false) {
-  if (text.size() >= width) return text;
-  const std::string blanks(width - text.size(), ' ');
-  return right ? blanks + text : text + blanks;
-}
 
 // The format as one word, so that the columns never shift between formats.
 std::string formatWord(const InesHeader& h) {

@@ -24,18 +24,24 @@ void Console::locate(std::optional<int> row, std::optional<int> col) {
 }
 
 void Console::print(std::string_view text) {
-  writeText(model_, text);
+  writeHostText(model_, text);
+  display_.changed(model_);
+}
+
+void Console::print(Cp437Text text) {
+  writeCp437Text(model_, text);
   display_.changed(model_);
 }
 
 void Console::printLine(std::string_view text) {
-  writeText(model_, text);
+  writeHostText(model_, text);
   model_.lineEnd();
   display_.changed(model_);
 }
 
-void Console::printGlyphs(std::string_view codes) {
-  model_.write(codes);
+void Console::printLine(Cp437Text text) {
+  writeCp437Text(model_, text);
+  model_.lineEnd();
   display_.changed(model_);
 }
 
@@ -51,12 +57,6 @@ int Console::readKey() {
     if (auto key = keyboard_.next(-1)) return key->scan;
     if (keyboard_.ended()) return kEndOfInput;
   }
-}
-
-std::string Console::pollKey() {
-  display_.present(model_);
-  auto key = keyboard_.next(0);
-  return key ? keyText(*key) : std::string();
 }
 
 std::string Console::waitKey(double seconds) {

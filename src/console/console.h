@@ -9,6 +9,7 @@
 
 #include "console/clock.h"
 #include "console/display.h"
+#include "console/host_text.h"
 #include "console/keyboard.h"
 #include "console/screen_model.h"
 
@@ -27,14 +28,15 @@ class Console {
   void setColor(int fg, int bg);
   // 1-based; an omitted coordinate stays as it is.
   void locate(std::optional<int> row, std::optional<int> col);
-  // Writes CP437 text at the cursor in the current colours; the bytes of a
-  // host name that CP437 cannot show appear as its characters (host_text.h).
+  // Writes host text at the cursor in the current colours: the program's
+  // messages and the names in them, a character a cell (host_text.h).
   void print(std::string_view text);
+  // Writes CP437 text (a header's bytes, a drawing's blocks and lines), a
+  // byte a cell.
+  void print(Cp437Text text);
   // The same, then column 1 of the next row.
   void printLine(std::string_view text = {});
-  // Writes CP437 character codes as the glyphs they are, never as the
-  // characters of a host name (drawings: blocks, shades, lines).
-  void printGlyphs(std::string_view codes);
+  void printLine(Cp437Text text);
   // " 12 ", "-3 ", " .5 ", " 1.5 ": sign position, digits, one trailing blank.
   void printNumber(double n);
   void printNumberLine(double n);
@@ -45,10 +47,8 @@ class Console {
   // Before a key wait of a full-screen dialog (the editor): a display that
   // cannot change what it has shown writes the whole screen again.
   void presentWholeScreen();
-  // Without waiting: "" when no key is there, the key's character, or
-  // character 0 followed by the scan code for a key without a character.
-  std::string pollKey();
-  // Like pollKey, but waits up to `seconds` for a key (sleeping).
+  // Waits up to `seconds` for a key: "" when none came, the key's character,
+  // or character 0 followed by the scan code for a key without a character.
   std::string waitKey(double seconds);
   // True once the keyboard's input has ended for good.
   bool inputEnded() const { return keyboard_.ended(); }

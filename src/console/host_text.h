@@ -1,35 +1,34 @@
 #pragma once
-// The host's own characters inside the program's CP437 text.
+// The two kinds of text the screen shows.
 //
-// The program's names are CP437: the file system turns a host (UTF-8) name
-// into CP437 where every character of it exists there, and otherwise keeps
-// the name's raw bytes, UTF-8 with characters that CP437 lacks or no UTF-8
-// at all. It notes every name it keeps so, here. When the program prints a
-// text, each run of bytes from 0x80 up that such a name holds is shown as
-// the host's characters: a character that CP437 has as its CP437 cell, any
-// other one as itself in one cell, and a byte that starts no UTF-8
-// character as "?". So is a character that a terminal does not draw in
-// exactly one column (East Asian wide, combining, zero-width, control):
-// the screen stays 80 columns, one cell a character. Every other text,
-// CP437 names among it, prints as CP437 as it always did.
+// Host text is what the program writes and every name it was given or
+// found: bytes as the host has them, UTF-8 when they are text at all. Each
+// character becomes one cell when it is drawn: ASCII as itself (a control
+// code as the PC glyph of its code, code 30 moving the cursor up), a
+// character of CP437's upper half as that CP437 cell, any other character
+// that a terminal draws in exactly one column as itself, and everything else
+// as "?": a character that takes two columns or none (East Asian wide,
+// combining, zero-width, control), and each byte that starts no UTF-8
+// character. So the screen stays 80 columns, one cell a character.
 //
-// Only where the bytes came from can tell: the same bytes may be a CP437
-// name (D0 B0, "╨░", read as UTF-8 is "а"), or reserved bytes of a header.
-// The program changes nothing but ASCII letters in a name, so its runs of
-// bytes from 0x80 up are found whole in what it prints.
-//
-// The notes are process-wide, as the host's names are.
+// CP437 text is bytes that are PC character codes whatever they hold, each
+// byte one cell: the reserved bytes of a header.
 
 #include <string_view>
-
-#include "base/host_names.h"
 
 namespace quarvo {
 
 class ScreenModel;
 
-// Writes text at the model's cursor: runs of bytes that host names hold as
-// their characters, everything else as CP437 (ScreenModel::write).
-void writeText(ScreenModel& model, std::string_view text);
+// Bytes to be shown as CP437 codes, one cell each.
+struct Cp437Text {
+  std::string_view bytes;
+};
+
+// Writes host text at the model's cursor, a character a cell (see above).
+void writeHostText(ScreenModel& model, std::string_view text);
+
+// Writes CP437 text at the model's cursor, a byte a cell.
+void writeCp437Text(ScreenModel& model, Cp437Text text);
 
 }  // namespace quarvo

@@ -242,12 +242,8 @@ std::optional<KeyDecoder::Decoded> KeyDecoder::decodePlain(std::string_view byte
 // A UTF-8 character typed whole is one key, with its CP437 code as the
 // character when CP437 has it.
 std::optional<KeyDecoder::Decoded> KeyDecoder::decodeUtf8(std::string_view bytes, bool atEnd) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  else return Decoded{kUnknownKey, 1};
+  const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(bytes[0]));
+  if (length == 0) return Decoded{kUnknownKey, 1};
   for (std::size_t i = 1; i < length; ++i) {
     if (i == bytes.size()) {
       if (atEnd) return Decoded{kUnknownKey, i};
@@ -255,10 +251,11 @@ std::optional<KeyDecoder::Decoded> KeyDecoder::decodeUtf8(std::string_view bytes
     }
     if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return Decoded{kUnknownKey, i};
   }
-  const std::string_view character = bytes.substr(0, length);
-  const auto code = isValidUtf8(character) ? utf8ToCp437(character) : std::nullopt;
-  if (!code || code->size() != 1) return Decoded{kUnknownKey, length};
-  return Decoded{Key{0, static_cast<unsigned char>((*code)[0])}, length};
+  std::size_t at = 0;
+  const auto cp = nextUtf8(bytes.substr(0, length), at);
+  const auto code = cp ? cp437CodeOf(*cp) : std::nullopt;
+  if (!code) return Decoded{kUnknownKey, length};
+  return Decoded{Key{0, *code}, length};
 }
 
 }  // namespace quarvo

@@ -1,17 +1,33 @@
 #include "console/screen_model.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "base/cp437.h"
 
 namespace quarvo {
 
-ScreenModel::ScreenModel() { clear(); }
+ScreenModel::ScreenModel() {
+  blankAttr_.fill(static_cast<std::uint8_t>(~attr_));  // every row is blanked at once
+  clear();
+}
 
 void ScreenModel::clear() {
   if (onClear) onClear(*this);
-  rows_[0].fill(Cell{' ', attr_});
-  std::fill(rows_.begin() + 1, rows_.end(), rows_[0]);  // whole rows copy as blocks
+  // Only what was written since, or rows blanked in other colours, is
+  // blanked again: a screen of a few short lines costs a few cells.
+  const Cell blank{' ', attr_};
+  for (int r = 0; r < kRows; ++r) {
+    if (blankAttr_[r] == attr_) {
+      std::fill_n(rows_[r].begin(), extent_[r], blank);  // the rest is blank in these colours
+    } else {
+      rows_[r].fill(blank);
+      blankAttr_[r] = attr_;
+    }
+    extent_[r] = 0;
+  }
   wrapped_.fill(false);
   row_ = col_ = 0;
   wrapPending_ = false;
@@ -47,6 +63,9 @@ void ScreenModel::place(const Cell& cell) {
     wrapped_[row_ == wrappedRow ? wrappedRow - 1 : wrappedRow] = true;
   }
   rows_[row_][col_] = cell;
+  if (!(cell == Cell{' ', blankAttr_[row_]})) {
+    extent_[row_] = std::max<std::uint8_t>(extent_[row_], static_cast<std::uint8_t>(col_ + 1));
+  }
   if (col_ == kCols - 1) {
     wrapPending_ = true;
   } else {
@@ -59,16 +78,36 @@ void ScreenModel::write(std::string_view bytes) {
   while (i < bytes.size()) {
     // A run of plain characters that fits the row is stored in one go.
     if (!wrapPending_ && col_ < kCols - 1) {
-      Row& row = rows_[row_];
-      const std::size_t room = static_cast<std::size_t>(kCols - 1 - col_);
-      const std::size_t end = std::min(bytes.size(), i + room);
-      std::size_t k = i;
-      while (k < end && static_cast<std::uint8_t>(bytes[k]) != kCursorUp) {
-        row[col_++] = Cell{static_cast<std::uint8_t>(bytes[k]), attr_};
-        ++k;
-      }
-      if (k > i) {
-        i = k;
+      const char* const from = bytes.data() + i;
+      const std::size_t room = std::min(bytes.size() - i, static_cast<std::size_t>(kCols - 1 - col_));
+      std::size_t run = 0;  // the rows are short: no call to find the cursor-up
+      while (run < room && static_cast<std::uint8_t>(from[run]) != kCursorUp) ++run;
+      if (run > 0) {
+        Cell* const to = rows_[row_].data() + col_;
+        const std::uint8_t attr = attr_;
+        // Blanks in the colours the row was blanked in, where the row holds
+        // such blanks already (from its extent on), change nothing: they are
+        // neither stored nor do they move the extent.
+        const bool blankColours = attr == blankAttr_[row_];
+        std::size_t shown = run;
+        if (blankColours) {
+          while (shown > 0 && from[shown - 1] == ' ') --shown;
+        }
+        const std::size_t written = extent_[row_] > col_ ? static_cast<std::size_t>(extent_[row_] - col_) : 0;
+        const std::size_t stored = blankColours ? std::max(shown, std::min(run, written)) : run;
+        // A cell is 8 bytes, code and colours in the first two: one store each.
+        static_assert(sizeof(Cell) == 8 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1 &&
+                      std::endian::native == std::endian::little);
+        const std::uint64_t colours = std::uint64_t{attr} << 8;
+        for (std::size_t k = 0; k < stored; ++k) {
+          const std::uint64_t cell = colours | static_cast<std::uint8_t>(from[k]);
+          std::memcpy(static_cast<void*>(to + k), &cell, sizeof cell);
+        }
+        if (shown > 0) {
+          extent_[row_] = std::max<std::uint8_t>(extent_[row_], static_cast<std::uint8_t>(col_ + static_cast<int>(shown)));
+        }
+        col_ += static_cast<int>(run);
+        i += run;
         continue;
       }
     }
@@ -91,8 +130,12 @@ void ScreenModel::scrollUp() {
   if (onScrollOff) onScrollOff(rows_[0]);
   std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
   std::move(wrapped_.begin() + 1, wrapped_.end(), wrapped_.begin());
+  std::move(extent_.begin() + 1, extent_.end(), extent_.begin());
+  std::move(blankAttr_.begin() + 1, blankAttr_.end(), blankAttr_.begin());
   rows_[kRows - 1].fill(Cell{' ', attr_});
   wrapped_[kRows - 1] = false;
+  extent_[kRows - 1] = 0;
+  blankAttr_[kRows - 1] = attr_;
 }
 
 std::string ScreenModel::rowText(int row) const {
@@ -123,8 +166,8 @@ std::string ScreenModel::text() const {
 
 int ScreenModel::lastUsedRow() const {
   for (int r = kRows - 1; r >= 0; --r) {
-    for (const Cell& c : rows_[r]) {
-      if (c.ch != ' ') return r;
+    for (int c = 0; c < extent_[r]; ++c) {
+      if (rows_[r][c].ch != ' ') return r;
     }
   }
   return -1;

@@ -1,8 +1,8 @@
 #pragma once
 // The 80x25 text screen every console draws from: cells of a CP437 character
 // code and a colour attribute, a cursor and the colours for the next output.
-// A cell may instead hold a character of a host file name that CP437 lacks
-// (see host_text.h); it still takes one column.
+// A cell may instead hold a character of host text that CP437 lacks (see
+// host_text.h); it still takes one column.
 
 #include <array>
 #include <cstdint>
@@ -77,6 +77,9 @@ class ScreenModel {
   // column 80 there, with no line end of its own.
   bool rowWrapped(int row) const { return wrapped_[row]; }
   const Row& row(int r) const { return rows_[r]; }
+  // The column of a row from which on it holds nothing but the blanks it was
+  // blanked with (written again or not): 0 for an empty row.
+  int rowExtent(int r) const { return extent_[r]; }
 
   // The CP437 characters of a row, trailing blanks trimmed ('?' for a
   // character that CP437 lacks).
@@ -100,6 +103,8 @@ class ScreenModel {
 
   std::array<Row, kRows> rows_{};
   std::array<bool, kRows> wrapped_{};
+  std::array<std::uint8_t, kRows> extent_{};     // see rowExtent()
+  std::array<std::uint8_t, kRows> blankAttr_{};  // the colours a row was blanked in
   int row_ = 0;
   int col_ = 0;
   bool wrapPending_ = false;

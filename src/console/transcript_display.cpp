@@ -52,7 +52,7 @@ void TranscriptDisplay::attach(ScreenModel& model) {
     if (rowsOut_ > 0) {
       --rowsOut_;  // it went out at a key wait already
     } else {
-      emitRest(top, model.rowWrapped(0));
+      emitRest(top, model.rowWrapped(0), model.rowExtent(0));
       rowsOut_ = 0;
     }
     flushIfLarge();
@@ -126,16 +126,17 @@ int TranscriptDisplay::lastRowToKeep(const ScreenModel& model) const {
 
 void TranscriptDisplay::emitThrough(const ScreenModel& model, int lastRow) {
   while (rowsOut_ <= lastRow) {
-    emitRest(model.row(rowsOut_), model.rowWrapped(rowsOut_));
+    emitRest(model.row(rowsOut_), model.rowWrapped(rowsOut_), model.rowExtent(rowsOut_));
     ++rowsOut_;
   }
 }
 
-void TranscriptDisplay::emitRest(const ScreenModel::Row& row, bool wrapped) {
+void TranscriptDisplay::emitRest(const ScreenModel::Row& row, bool wrapped, int extent) {
   int end = ScreenModel::kCols;
   // A row that goes on in the next one is part of one long line: its
   // blanks are inside that line, and no line end follows.
   if (!wrapped) {
+    end = std::max(extent, columnsOut_);
     while (end > columnsOut_ && row[end - 1].ch == ' ' && row[end - 1].hostChar == 0) --end;
   }
   appendGlyphs(pending_, row, columnsOut_, end);

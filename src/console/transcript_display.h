@@ -42,8 +42,9 @@ class TranscriptDisplay final : public Display {
   // Writes rows from the first one not yet out through `lastRow`.
   void emitThrough(const ScreenModel& model, int lastRow);
   // Finishes a row: what was not yet out of it, trimmed, then the line end;
-  // a row that wrapped into the next goes out whole, without one.
-  void emitRest(const ScreenModel::Row& row, bool wrapped);
+  // a row that wrapped into the next goes out whole, without one. `extent`
+  // is the row's (ScreenModel::rowExtent).
+  void emitRest(const ScreenModel::Row& row, bool wrapped, int extent);
   void flush();
   void flushIfLarge();
 

@@ -11,7 +11,7 @@ namespace quarvo {
 // at blanks and tabs into at most maxTokens tokens (the rest is ignored).
 std::vector<std::string> splitCommandTail(std::string_view tail, std::size_t maxTokens);
 
-// The tokens of the program's arguments (in the program's character set):
+// The tokens of the program's arguments (their bytes as the shell passed them):
 // each argument is one token as the shell passed it, so a quoted name keeps
 // its blanks. An argument is cut at its first CR or NUL, and nothing after
 // that counts (no later argument either); blanks and tabs around it go, an

@@ -43,8 +43,8 @@ Outcome dispatchFile(Session& session) {
   CurrentFile& file = session.file;
   const CommandKind command = session.options.command;
   if (command == CommandKind::kJoin) return joinOrApply(session, context);
-  if (!fileExists(session.fs, file.imagePath())) return result::kFileNotFound;
-  file.open(session.fs);
+  file.image = openImageIfPresent(session.fs, file.imagePath());
+  if (!file.image) return result::kFileNotFound;
   if (!hasSignature(*file.image)) return result::kNoValidHeader;
   if (command == CommandKind::kEdit) {
     return editHeader(session.console, file) ? result::kOk : result::kAborted;

@@ -20,7 +20,7 @@ bool isTestable(const std::string& directory) {
 // as a file is refused with the access error) or as a non-empty file.
 bool directoryPresent(Session& session, const std::string& directory) {
   try {
-    return fileExists(session.fs, directory.substr(0, directory.size() - 1));
+    return existsRemovingEmpty(session.fs, directory.substr(0, directory.size() - 1));
   } catch (const FsError& error) {
     if (error.errorClass() == FsErrorClass::kAccess) return true;
     throw;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "base/cp437.h"
-#include "base/host_names.h"
 #include "driver/command_line.h"
 #include "driver/completion.h"
 #include "driver/dispatch.h"
@@ -13,23 +11,6 @@
 
 namespace quarvo {
 namespace {
-
-// The arguments come in UTF-8; the program's names are CP437, like the names
-// the file system hands over, so "été.nes" finds the file it names.
-std::vector<std::string> programArguments(const std::vector<std::string>& arguments) {
-  std::vector<std::string> converted;
-  converted.reserve(arguments.size());
-  for (const auto& argument : arguments) {
-    if (const auto cp437 = utf8ToCp437(argument)) {
-      converted.push_back(*cp437);
-    } else {
-      // Kept as its bytes, as a host name is: it shows as its characters.
-      noteHostName(argument);
-      converted.push_back(argument);
-    }
-  }
-  return converted;
-}
 
 // Runs one step; a failure anywhere in it ends the current file.
 template <typename Step>
@@ -103,7 +84,7 @@ int exitStatus(const Session& session) {
 
 int runProgram(Session& session, const std::vector<std::string>& arguments) {
   Console& console = session.console;
-  const std::vector<std::string> tokens = commandTokens(programArguments(arguments), 2);
+  const std::vector<std::string> tokens = commandTokens(arguments, 2);
   const SwitchAndPath chosen = chooseSwitchAndPath(tokens);
   session.options = parseSwitch(chosen.commandSwitch);
   console.clearScreen();

@@ -63,12 +63,12 @@ class ClrmameproReader final : public TokenReader {
 
   Block blockNamed(const std::string& name) const {
     if (blocks_.empty()) {
-      if (equalsIgnoringCase(name, "clrmamepro")) return Block::kHeader;
-      if (equalsIgnoringCase(name, "game") || equalsIgnoringCase(name, "machine") ||
-          equalsIgnoringCase(name, "resource")) {
+      if (sameIgnoringCase(name, "clrmamepro")) return Block::kHeader;
+      if (sameIgnoringCase(name, "game") || sameIgnoringCase(name, "machine") ||
+          sameIgnoringCase(name, "resource")) {
         return Block::kGame;
       }
-    } else if (blocks_.size() == 1 && blocks_[0] == Block::kGame && equalsIgnoringCase(name, "rom")) {
+    } else if (blocks_.size() == 1 && blocks_[0] == Block::kGame && sameIgnoringCase(name, "rom")) {
       return Block::kRom;
     }
     return Block::kOther;
@@ -94,20 +94,20 @@ class ClrmameproReader final : public TokenReader {
     // Only blocks stand at the top; a value there is passed over.
     const Block block = current();
     if (block == Block::kHeader) {
-      if (equalsIgnoringCase(key, "version")) version_ = text;
-      if (equalsIgnoringCase(key, "date")) date_ = text;
-      if (equalsIgnoringCase(key, "header")) game_.headerless = !text.empty();
+      if (sameIgnoringCase(key, "version")) version_ = text;
+      if (sameIgnoringCase(key, "date")) date_ = text;
+      if (sameIgnoringCase(key, "header")) game_.headerless = !text.empty();
       builder_.setEdition(!version_.empty() ? version_ : date_);
     } else if (block == Block::kGame) {
-      if (equalsIgnoringCase(key, "name")) game_.name = text;
-      if (equalsIgnoringCase(key, "category")) game_.category = text;
+      if (sameIgnoringCase(key, "name")) game_.name = text;
+      if (sameIgnoringCase(key, "category")) game_.category = text;
     } else if (block == Block::kRom) {
-      if (equalsIgnoringCase(key, "name")) rom_.name = text;
-      if (equalsIgnoringCase(key, "size")) rom_.size = std::string(text);
-      if (equalsIgnoringCase(key, "crc")) rom_.crc = std::string(text);
-      if (equalsIgnoringCase(key, "sha1")) rom_.sha1 = std::string(text);
-      if (equalsIgnoringCase(key, "status") || equalsIgnoringCase(key, "flags")) rom_.status = std::string(text);
-      if (equalsIgnoringCase(key, "header")) rom_.header = std::string(text);
+      if (sameIgnoringCase(key, "name")) rom_.name = text;
+      if (sameIgnoringCase(key, "size")) rom_.size = std::string(text);
+      if (sameIgnoringCase(key, "crc")) rom_.crc = std::string(text);
+      if (sameIgnoringCase(key, "sha1")) rom_.sha1 = std::string(text);
+      if (sameIgnoringCase(key, "status") || sameIgnoringCase(key, "flags")) rom_.status = std::string(text);
+      if (sameIgnoringCase(key, "header")) rom_.header = std::string(text);
     }
   }
 

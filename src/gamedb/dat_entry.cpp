@@ -8,15 +8,15 @@ namespace {
 
 DumpStatus statusOf(const std::optional<std::string>& status) {
   if (!status) return DumpStatus::kOk;
-  if (equalsIgnoringCase(*status, "verified")) return DumpStatus::kVerified;
-  if (equalsIgnoringCase(*status, "baddump") || equalsIgnoringCase(*status, "nodump")) return DumpStatus::kBad;
+  if (sameIgnoringCase(*status, "verified")) return DumpStatus::kVerified;
+  if (sameIgnoringCase(*status, "baddump") || sameIgnoringCase(*status, "nodump")) return DumpStatus::kBad;
   return DumpStatus::kOk;
 }
 
 }  // namespace
 
 void addDatRom(DatabaseBuilder& builder, std::uint64_t line, const DatGame& game, const DatRom& rom) {
-  if (rom.status && equalsIgnoringCase(*rom.status, "nodump")) return;
+  if (rom.status && sameIgnoringCase(*rom.status, "nodump")) return;
   builder.begin(line);
   GameRecord& entry = builder.entry();
   entry.name = game.name.empty() ? rom.name : game.name;

@@ -4,9 +4,6 @@ namespace quarvo {
 
 namespace {
 
-// The letters of database values are ASCII; the locale plays no part.
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -17,18 +14,6 @@ int hexValue(char c) {
 constexpr std::uint64_t kLargestByteCount = std::uint64_t{1} << 48;
 
 }  // namespace
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() && equalsIgnoringCase(text.substr(text.size() - ending.size()), ending);
-}
 
 std::optional<std::uint32_t> parseCrc32(std::string_view text) {
   if (text.empty() || text.size() > 8) return std::nullopt;
@@ -76,7 +61,7 @@ std::optional<std::uint64_t> parseSize(std::string_view text) {
   return parseByteCount(text);
 }
 
-bool isTrue(std::string_view value) { return value == "1" || equalsIgnoringCase(value, "true"); }
+bool isTrue(std::string_view value) { return value == "1" || sameIgnoringCase(value, "true"); }
 
 std::optional<DatabaseHeader> parseHeaderBytes(std::string_view text) {
   DatabaseHeader bytes{};

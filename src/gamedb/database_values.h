@@ -8,12 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"  // the letters of database values compare as ASCII, whatever the locale
 #include "gamedb/game_database.h"
 
 namespace quarvo {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-bool endsWithIgnoringCase(std::string_view text, std::string_view ending);
 
 // One to eight hex digits, either case.
 std::optional<std::uint32_t> parseCrc32(std::string_view text);

@@ -1,23 +1,14 @@
 #include "gamedb/game_database.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
 #include <tuple>
+
+#include "base/text.h"
 
 namespace quarvo {
 
 namespace {
-
-bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
-  std::size_t i = 0;
-  for (; prefix[i] != '\0'; ++i) {
-    if (i >= text.size()) return false;
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool isGoodDump(DumpStatus dump) { return dump == DumpStatus::kOk || dump == DumpStatus::kVerified; }
 

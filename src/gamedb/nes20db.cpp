@@ -181,7 +181,7 @@ class Nes20dbReader final : public XmlEntryReader {
     if (auto mirroring = attributes_->get("mirroring")) {
       bool known = false;
       for (const MirroringName& name : kMirrorings) {
-        if (equalsIgnoringCase(*mirroring, name.text)) {
+        if (sameIgnoringCase(*mirroring, name.text)) {
           entry.mirroring = name.mirroring;
           known = true;
         }

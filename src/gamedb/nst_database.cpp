@@ -11,14 +11,14 @@ namespace quarvo {
 namespace {
 
 DumpStatus parseDump(std::string_view value) {
-  if (equalsIgnoringCase(value, "ok")) return DumpStatus::kOk;
-  if (equalsIgnoringCase(value, "bad")) return DumpStatus::kBad;
+  if (sameIgnoringCase(value, "ok")) return DumpStatus::kOk;
+  if (sameIgnoringCase(value, "bad")) return DumpStatus::kBad;
   return DumpStatus::kUnknown;
 }
 
 int timingOfSystem(const std::string& system) {
-  if (system.size() >= 7 && equalsIgnoringCase(std::string_view(system).substr(0, 7), "NES-PAL")) return 1;
-  if (equalsIgnoringCase(system, "Dendy")) return 3;
+  if (system.size() >= 7 && sameIgnoringCase(std::string_view(system).substr(0, 7), "NES-PAL")) return 1;
+  if (sameIgnoringCase(system, "Dendy")) return 3;
   return 0;
 }
 

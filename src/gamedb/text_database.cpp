@@ -42,7 +42,7 @@ class TextDatabaseParser final : public DatabaseParser, private TokenSink {
   bool chooseKind(const Token& first) {
     if (first.type == Token::Type::kWord) {
       for (const DatabaseKindRow& row : databaseKinds()) {
-        if (row.firstToken == nullptr || !equalsIgnoringCase(first.text, row.firstToken)) continue;
+        if (row.firstToken == nullptr || !sameIgnoringCase(first.text, row.firstToken)) continue;
         if (only_ && row.kind != *only_) break;
         builder_ = DatabaseBuilder(row.kind);
         reader_ = row.tokenReader(builder_);

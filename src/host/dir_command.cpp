@@ -82,10 +82,21 @@ std::vector<DirectoryEntry> sortedEntries(FileSystem& fs, const std::string& dir
     if (error.errorClass() == FsErrorClass::kPathNotFound) throw;
     throw FsError(FsErrorClass::kOther, std::string("DIR: cannot read ") + error.what());
   }
-  std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-    return precedesInNameOrder(a.name, b.name);
+  // Each name's key made once, and positions sorted rather than entries: a
+  // large directory has many comparisons and moves.
+  std::vector<std::string> keys;
+  keys.reserve(entries.size());
+  for (const DirectoryEntry& entry : entries) keys.push_back(nameOrderKey(entry.name));
+  std::vector<std::uint32_t> order(entries.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (const int byKey = keys[a].compare(keys[b]); byKey != 0) return byKey < 0;
+    return entries[a].name < entries[b].name;
   });
-  return entries;
+  std::vector<DirectoryEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const std::uint32_t i : order) sorted.push_back(std::move(entries[i]));
+  return sorted;
 }
 
 bool isDirectory(FileSystem& fs, const std::string& path) {

@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <vector>
 
+#include "base/text.h"
 #include "host/fs_error.h"
 
 namespace quarvo {
@@ -83,8 +86,18 @@ std::optional<std::string> DirectoryNames::find(const std::string& directory, co
   std::optional<std::string> match;
   if (!index) index = read(directory, key, match);
   if (!index) return match;
-  const auto first = index->names.lower_bound({key, std::string()});
-  if (first == index->names.end() || first->first != key) return std::nullopt;
+  return firstOf(*index, key);
+}
+
+std::optional<std::string> DirectoryNames::firstOf(const Index& index, const std::string& key) {
+  const Name least{key, std::string()};
+  if (index.watch >= 0) {
+    const auto first = index.names.lower_bound(least);
+    if (first == index.names.end() || first->first != key) return std::nullopt;
+    return first->second;
+  }
+  const auto first = index.firsts.find(key);
+  if (first == index.firsts.end()) return std::nullopt;
   return first->second;
 }
 
@@ -131,6 +144,8 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, const 
   // Names not to be kept are only searched for the key.
   bool complete = true;
   std::uint64_t entries = 0;
+  // A watched directory's names are gathered, then put in order at once.
+  std::vector<Name> gathered;
   while (true) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -141,21 +156,23 @@ DirectoryNames::Index* DirectoryNames::read(const std::string& directory, const 
     ++entries;
     const std::string host = entry->d_name;
     if (host == "." || host == "..") continue;
-    if (keep) {
-      fresh.names.emplace(fold_(host), host);
-    } else if ((!match || host < *match) && fold_(host) == key) {
+    if (keep && fresh.watch >= 0) {
+      gathered.emplace_back(asciiUpperCased(host), host);
+    } else if (keep) {
+      const auto [first, added] = fresh.firsts.try_emplace(asciiUpperCased(host), host);
+      if (!added && host < first->second) first->second = host;
+    } else if ((!match || host < *match) && asciiUpperCased(host) == key) {
       match = host;
     }
   }
   ::closedir(dir);
+  std::sort(gathered.begin(), gathered.end());
+  fresh.names.insert(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
   std::uint64_t& entriesRead = entriesRead_[{st.st_dev, st.st_ino}];
   entriesRead = std::min(watchAfter_, entriesRead + entries);
   if (!keep || !complete) {
     if (fresh.watch >= 0 && !watches_.count(fresh.watch)) ::inotify_rm_watch(notify_, fresh.watch);
-    if (keep) {
-      const auto first = fresh.names.lower_bound({key, std::string()});
-      if (first != fresh.names.end() && first->first == key) match = first->second;
-    }
+    if (keep) match = firstOf(fresh, key);
     return nullptr;
   }
   const Key id{st.st_dev, st.st_ino};
@@ -237,9 +254,9 @@ void DirectoryNames::takeNotifications() {
       if (event.len == 0) continue;
       const std::string host(name, ::strnlen(name, event.len));
       if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
-        index.names.emplace(fold_(host), host);
+        index.names.emplace(asciiUpperCased(host), host);
       } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
-        index.names.erase({fold_(host), host});
+        index.names.erase({asciiUpperCased(host), host});
       }
       index.notified = true;
     }

@@ -3,13 +3,13 @@
 // a name that does not exist (a backup to be, a working file, a name found
 // only by its case) costs no reading of the whole directory.
 //
-// A directory's entries are kept keyed by the names as the program sees
-// them, folded to upper case (ASCII letters); the first host name of a key in
-// byte order is the one found. Once a directory is watched, the kernel's
-// change notifications (inotify) tell of every entry that is created,
-// deleted or renamed in it, by this program or by any other, and the names
-// are brought up to date from them before each look-up: a change is never
-// missed, however soon after the one before it comes. Notifications that the
+// A directory's entries are kept keyed by their names folded to upper case
+// (ASCII letters); the first name of a key in byte order is the one found.
+// Once a directory is watched, the kernel's change notifications (inotify)
+// tell of every entry that is created, deleted or renamed in it, by this
+// program or by any other, and the names are brought up to date from them
+// before each look-up: a change is never missed, however soon after the one
+// before it comes. Notifications that the
 // kernel could not queue leave every directory to be read again.
 //
 // Each look-up also compares the directory's status with the one of the last
@@ -38,6 +38,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace quarvo {
@@ -49,18 +50,15 @@ bool isSharedFileSystem(long type);
 
 class DirectoryNames {
  public:
-  // `fold` gives the key under which a host name is found: the name as the
-  // program sees it, in upper case.
-  using Fold = std::string (*)(const std::string& hostName);
-  explicit DirectoryNames(Fold fold) : fold_(fold) {}
+  DirectoryNames() = default;
   ~DirectoryNames();
   DirectoryNames(const DirectoryNames&) = delete;
   DirectoryNames& operator=(const DirectoryNames&) = delete;
 
-  // The host name of the entry of `directory` whose key is `key`, the first
-  // in byte order when several have it. Nothing when there is none or the
-  // directory cannot be read. Throws kPathNotFound when `directory` is missing
-  // or no directory.
+  // The name of the entry of `directory` whose key (its name in upper case)
+  // is `key`, the first in byte order when several have it. Nothing when
+  // there is none or the directory cannot be read. Throws kPathNotFound when
+  // `directory` is missing or no directory.
   std::optional<std::string> find(const std::string& directory, const std::string& key);
 
   // How many times a directory's entries were read from the host.
@@ -84,9 +82,14 @@ class DirectoryNames {
   };
   using Key = std::pair<dev_t, ino_t>;
   // (key, host name): the first of a key is its first host name in byte order.
-  using Names = std::set<std::pair<std::string, std::string>>;
+  using Name = std::pair<std::string, std::string>;
+  using Names = std::set<Name>;
   struct Index {
+    // A watched directory's names follow its notifications, so all of them
+    // are kept; one that is not watched is kept only while it stays as it
+    // was, so only the first name of each key, which costs less to make.
     Names names;
+    std::unordered_map<std::string, std::string> firsts;
     Stamp stamp;
     int watch = -1;         // the notification watch, when there is one
     bool notified = false;  // notifications came since the stamp was taken
@@ -95,6 +98,8 @@ class DirectoryNames {
   };
 
   static Stamp stampOf(const struct ::stat& st);
+  // The first host name of `key` in the index; nothing when there is none.
+  static std::optional<std::string> firstOf(const Index& index, const std::string& key);
   // The kept names of the directory whose status is `st`, when they still hold.
   Index* kept(const struct ::stat& st);
   // Reads the directory; returns the names kept from now on, or nothing when
@@ -106,7 +111,6 @@ class DirectoryNames {
   void forget(std::map<Key, Index>::iterator it);
   void forgetAll();
 
-  Fold fold_;
   std::uint64_t watchAfter_ = 32768;
   std::map<Key, std::uint64_t> entriesRead_;  // of each directory, so far
   int notify_ = -1;  // the inotify descriptor, opened at the first read

@@ -60,7 +60,7 @@ struct FileInfo {
 };
 
 struct DirectoryEntry {
-  std::string name;  // the name in the program's character set (CP437)
+  std::string name;  // the name's bytes, as the host has them
   bool isDirectory = false;  // a directory, or a link to one
   bool isLink = false;       // a symbolic link (a walk does not descend through it)
 };
@@ -77,6 +77,16 @@ class FileSystem {
   // (a directory, say).
   virtual std::unique_ptr<File> openForBytes(const std::string& path) = 0;
 
+  // Opens an existing file for byte access as openForBytes does, but creates
+  // nothing: nothing when the name is missing. Throws kAccess for a directory
+  // or anything else that is no plain file. By default a stat, then the open.
+  virtual std::unique_ptr<File> openExisting(const std::string& path) {
+    const FileInfo info = stat(path);
+    if (info.kind == FileInfo::Kind::kMissing) return nullptr;
+    if (info.kind != FileInfo::Kind::kRegular) throw FsError(FsErrorClass::kAccess, "not a file: " + path);
+    return openForBytes(path);
+  }
+
   // Opens an existing file for reading only.
   virtual std::unique_ptr<File> openForReading(const std::string& path) = 0;
 
@@ -89,7 +99,7 @@ class FileSystem {
   virtual void remove(const std::string& path) = 0;
 
   // The path with its last component spelt exactly as the existing file's name
-  // on disk (in the program's character set); unchanged when it does not exist.
+  // on disk; unchanged when it does not exist.
   virtual std::string onDiskName(const std::string& path) = 0;
 
   // Gives `from` the name `to` in one step, replacing a file of that name.

@@ -35,4 +35,11 @@ class FsError : public std::runtime_error {
 // Maps an errno value of a failed host call onto the program's classes.
 FsError fsErrorFromErrno(int err, const std::string& what);
 
+// The access error for a FIFO, a socket or a device at `path` (a program
+// name) where a file should be, with its line for the user.
+inline FsError specialFileError(const std::string& path) {
+  return FsError(FsErrorClass::kAccess, "not a file: " + path,
+                 path + " is not a plain file (a FIFO, a socket or a device).");
+}
+
 }  // namespace quarvo

@@ -13,10 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/cp437.h"
-#include "base/host_names.h"
-#include "base/text.h"
 #include "base/interrupt_cleanup.h"
+#include "base/text.h"
+#include "host/dos_names.h"
 
 namespace quarvo {
 
@@ -43,19 +42,6 @@ FsError fileErrorFromErrno(int err, const std::string& what) {
   return fsErrorFromErrno(err, what);
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Wildcards and control characters (DEL included) make a name unusable.
-void checkName(const std::string& path) {
-  for (unsigned char c : path) {
-    if (c == '*' || c == '?' || c < 0x20 || c == 0x7F) {
-      throw FsError(FsErrorClass::kBadFileName, "bad file name: " + path);
-    }
-  }
-}
-
 std::string joinHost(const std::string& parent, const std::string& name) {
   return (!parent.empty() && parent.back() == '/') ? parent + name : parent + "/" + name;
 }
@@ -75,8 +61,15 @@ class PosixFile final : public File {
   // `length` is the file's length at the open: the program is its only
   // writer while it has it open, so the length is kept up to date here
   // instead of asking the kernel each time.
-  PosixFile(int fd, bool writable, std::string name, std::uint64_t length)
-      : fd_(fd), writable_(writable), name_(std::move(name)), length_(length) {}
+  //
+  // A file opened for reading that the program may well only read (an image
+  // the walk checks) is `upgradable`: it is opened again for reading and
+  // writing by its name (no link followed) when it is first asked to write
+  // or whether it can, and that open must find the very same file. Opening
+  // for writing costs the kernel more than opening for reading, and most
+  // images are only read.
+  PosixFile(int fd, bool writable, std::string name, std::uint64_t length, bool upgradable = false)
+      : fd_(fd), writable_(writable), upgradable_(upgradable && !writable), name_(std::move(name)), length_(length) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -98,7 +91,7 @@ class PosixFile final : public File {
   }
 
   void writeAt(std::uint64_t offset, const void* buffer, std::size_t n) override {
-    if (!writable_) throw FsError(FsErrorClass::kAccess, "write to read-only " + name_);
+    if (!writable()) throw FsError(FsErrorClass::kAccess, "write to read-only " + name_);
     std::size_t done = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (done < n) {
@@ -115,7 +108,10 @@ class PosixFile final : public File {
     wrote(offset, n);
   }
 
-  bool writable() const override { return writable_; }
+  bool writable() const override {
+    if (upgradable_) upgrade();
+    return writable_;
+  }
 
   std::uint64_t length() override { return length_; }
 
@@ -127,7 +123,7 @@ class PosixFile final : public File {
   std::optional<std::uint64_t> copyTo(File& destination, std::uint64_t from, std::uint64_t to,
                                       std::uint64_t n) override {
     auto* target = dynamic_cast<PosixFile*>(&destination);
-    if (!target || !target->writable_) return std::nullopt;
+    if (!target || !target->writable()) return std::nullopt;
     // Bytes that move to another place within a page (a trainer put in, a
     // header taken off) would reach the new file in pieces of pages, which
     // the page cache keeps and writes back in small pieces: the program
@@ -162,6 +158,7 @@ class PosixFile final : public File {
   }
 
   void close() override {
+    upgradable_ = false;
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
@@ -185,8 +182,32 @@ class PosixFile final : public File {
     return ::fstatfs(fd_, &fs) == 0 && isSharedFileSystem(fs.f_type);
   }
 
-  int fd_;
-  bool writable_;
+  // Opens the name again for reading and writing, in place of the open for
+  // reading, when the name still leads to the same plain file; the file stays
+  // read-only when write access is refused or the name leads elsewhere now.
+  void upgrade() const {
+    upgradable_ = false;
+    const int fd = ::open(name_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY || errno == ELOOP ||
+          errno == ENOENT) {
+        return;
+      }
+      throw fsErrorFromErrno(errno, "open " + name_);
+    }
+    struct stat was {}, now {};
+    if (::fstat(fd_, &was) != 0 || ::fstat(fd, &now) != 0 || was.st_dev != now.st_dev || was.st_ino != now.st_ino) {
+      ::close(fd);
+      return;
+    }
+    ::close(fd_);
+    fd_ = fd;
+    writable_ = true;
+  }
+
+  mutable int fd_;
+  mutable bool writable_;
+  mutable bool upgradable_;
   std::string name_;
   std::uint64_t length_;
   std::uint64_t behindFrom_ = 0;  // the run of writes not yet handed to the disk
@@ -194,21 +215,31 @@ class PosixFile final : public File {
 };
 
 
-// Opens an existing name. O_NONBLOCK keeps a FIFO that was swapped in after
-// the check from hanging the program; what turns out not to be a plain file
-// is closed again. On a plain file O_NONBLOCK changes nothing, so it stays.
-// Returns -1 with errno set when the open fails; sets `length` otherwise.
-int openExisting(const std::string& host, int flags, std::uint64_t& length) {
+// Opens an existing name. O_NONBLOCK keeps a FIFO from hanging the program;
+// what turns out not to be a plain file is closed again, and is the access
+// error (naming `shown`, a program name, for the user when it is no
+// directory and `shown` is given). On a plain file O_NONBLOCK changes
+// nothing, so it stays. `flags` may add O_NOFOLLOW. Returns -1 with errno
+// set when the open fails; sets `length` otherwise.
+int openHostFile(const std::string& host, int flags, std::uint64_t& length, const std::string* shown = nullptr) {
   const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    if (shown && !S_ISDIR(st.st_mode)) throw specialFileError(*shown);
     throw FsError(FsErrorClass::kAccess, "not a file: " + host);
   }
   length = static_cast<std::uint64_t>(st.st_size);
   return fd;
 }
+
+// The ways a file is opened for byte access, in the order they are tried.
+struct OpenMode {
+  int flags;
+  bool writable;
+};
+constexpr std::array<OpenMode, 3> kOpenModes = {{{O_RDWR, true}, {O_WRONLY, true}, {O_RDONLY, false}}};
 
 // Creates a missing file; never through a link planted at its name.
 int createNew(const std::string& host, int flags, mode_t mode) {
@@ -218,7 +249,7 @@ int createNew(const std::string& host, int flags, mode_t mode) {
 // The entry's kind from the directory itself where the file system says it,
 // so that listing a large tree costs no look-up per plain file.
 DirectoryEntry entryOf(const std::string& directory, const dirent& entry) {
-  DirectoryEntry result{PosixFileSystem::nameFromHost(entry.d_name), entry.d_type == DT_DIR, entry.d_type == DT_LNK};
+  DirectoryEntry result{entry.d_name, entry.d_type == DT_DIR, entry.d_type == DT_LNK};
   if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
     const std::string full = joinHost(directory, entry.d_name);
     struct stat st {};
@@ -248,114 +279,70 @@ PosixFileSystem::Options PosixFileSystem::optionsFromEnvironment(std::string cur
   return options;
 }
 
-namespace {
-// The key that kept directory names are found by: the name as the program
-// sees it, in upper case.
-std::string foldedHostName(const std::string& hostName) {
-  // An ASCII name is the same in both character sets.
-  const bool ascii = std::all_of(hostName.begin(), hostName.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return asciiUpperCased(ascii ? hostName : PosixFileSystem::nameFromHost(hostName));
-}
-}  // namespace
-
-PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options)), names_(&foldedHostName) {
+PosixFileSystem::PosixFileSystem(Options options) : options_(std::move(options)) {
   if (options_.currentDirectory.empty()) options_.currentDirectory = ".";
 }
 
-std::string PosixFileSystem::nameFromHost(const std::string& hostName) {
-  if (auto cp437 = utf8ToCp437(hostName)) return *cp437;
-  noteHostName(hostName);  // its bytes are shown as the host's characters, not as CP437
-  return hostName;
-}
+// A host directory's names, as the name rules ask for them: an exact name by
+// its lstat (which is kept for what comes next), any case from the kept names.
+class PosixFileSystem::Folder final : public FolderNames {
+ public:
+  Folder(const PosixFileSystem& fs, const std::string& parent) : fs_(fs), parent_(parent) {}
 
-std::string PosixFileSystem::nameToHost(const std::string& name) {
-  const bool ascii = std::all_of(name.begin(), name.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return name;
-  // A host name that CP437 could not show was kept as its bytes: give those back.
-  if (isValidUtf8(name) && !utf8ToCp437(name)) return name;
-  return cp437ToUtf8(name);
-}
+  bool has(const std::string& name) override {
+    const std::string host = joinHost(parent_, name);
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) == 0) {
+      fs_.foundHost_ = host;
+      fs_.foundStat_ = st;
+      fs_.foundMissing_ = false;
+      return true;
+    }
+    if (errno != ENOENT) throw fsErrorFromErrno(errno, host);
+    fs_.foundHost_ = host;
+    fs_.foundMissing_ = true;
+    return false;
+  }
+
+  std::optional<std::string> firstOfCase(const std::string& upper) override { return fs_.names_.find(parent_, upper); }
+
+ private:
+  const PosixFileSystem& fs_;
+  const std::string& parent_;
+};
 
 std::string PosixFileSystem::resolveComponent(const std::string& parent, const std::string& name,
                                               bool mustExist) const {
   if (name == "." || name == "..") return joinHost(parent, name);
-  // An exact match is a host entry whose name, as the program sees it, is this
-  // very name: first the name as it would be created, then its raw bytes (a
-  // host name that was not UTF-8 keeps its bytes).
-  const std::string created = nameToHost(name);
-  std::vector<std::string> candidates = {created};
-  if (name != created) candidates.push_back(name);
-  bool createdMissing = false;
-  for (const std::string& candidate : candidates) {
-    const std::string host = joinHost(parent, candidate);
-    struct stat st {};
-    if (::lstat(host.c_str(), &st) == 0) {
-      if (nameFromHost(candidate) == name) {
-        foundHost_ = host;
-        foundStat_ = st;
-        foundMissing_ = false;
-        return host;
-      }
-    } else if (errno != ENOENT) {
-      throw fsErrorFromErrno(errno, host);
-    } else if (&candidate == &candidates.front()) {
-      createdMissing = true;
+  Folder folder(*this, parent);
+  if (const auto found = chooseEntry(folder, name)) return joinHost(parent, *found);
+  if (mustExist) throw FsError(FsErrorClass::kPathNotFound, "path not found: " + joinHost(parent, name));
+  // A name that is not there is created as it is spelt.
+  return joinHost(parent, name);
+}
+
+std::string PosixFileSystem::hostParent(const DosPath& parsed) const {
+  std::string host = options_.currentDirectory;
+  if (parsed.fromRoot) {
+    host = "/";
+    if (parsed.drive) {
+      auto root = options_.driveRoots.find(*parsed.drive);
+      if (root != options_.driveRoots.end()) host = root->second;
     }
   }
-  // Names that differ only in case: the first in byte order is taken, so that
-  // the same name always finds the same file.
-  if (const auto match = names_.find(parent, asciiUpperCased(name))) return joinHost(parent, *match);
-  // "GAME." is the name GAME without an extension, as on a DOS disk.
-  if (name.size() > 1 && name.back() == '.' && name.find_first_not_of('.') != std::string::npos) {
-    const std::string bare = name.substr(0, name.find_last_not_of('.') + 1);
-    const std::string found = resolveComponent(parent, bare, false);
-    struct stat st {};
-    if (lstatHost(found, st)) return found;
+  for (std::size_t i = 0; i + 1 < parsed.components.size(); ++i) {
+    host = resolveComponent(host, parsed.components[i], true);
   }
-  if (mustExist) throw FsError(FsErrorClass::kPathNotFound, "path not found: " + joinHost(parent, created));
-  const std::string missing = joinHost(parent, created);
-  if (createdMissing) {
-    foundHost_ = missing;
-    foundMissing_ = true;
-  }
-  return missing;
+  return host;
 }
 
 std::string PosixFileSystem::hostPath(const std::string& path) const {
   foundHost_.clear();
   statedPath_.clear();
-  checkName(path);
-  std::size_t pos = 0;
-  const bool hasDrive = path.size() >= 2 && path[1] == ':' && isAsciiLetter(path[0]);
-  if (hasDrive) pos = 2;
-  // Past the drive a colon would name a drive inside a path, or a stream.
-  if (path.find(':', pos) != std::string::npos) {
-    throw FsError(FsErrorClass::kBadFileName, "bad file name: " + path);
-  }
-  std::string host = options_.currentDirectory;
-  if (pos < path.size() && isSeparator(path[pos])) {
-    host = "/";
-    if (hasDrive) {
-      auto root = options_.driveRoots.find(asciiUpper(path[0]));
-      if (root != options_.driveRoots.end()) host = root->second;
-    }
-  }
-  std::vector<std::string> components;
-  std::string current;
-  for (std::size_t i = pos; i <= path.size(); ++i) {
-    if (i == path.size() || isSeparator(path[i])) {
-      if (!current.empty()) components.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(path[i]);
-    }
-  }
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    host = resolveComponent(host, components[i], i + 1 < components.size());
-  }
-  return host;
+  const DosPath parsed = parseDosPath(path);
+  const std::string parent = hostParent(parsed);
+  if (parsed.components.empty()) return parent;
+  return resolveComponent(parent, parsed.components.back(), false);
 }
 
 bool PosixFileSystem::statHost(const std::string& host, struct ::stat& st) const {
@@ -414,15 +401,10 @@ FileInfo PosixFileSystem::stat(const std::string& path) {
 std::unique_ptr<File> PosixFileSystem::openForBytes(const std::string& path) {
   const std::string host = hostPathToOpen(path);
   refuseIfNotPlain(host);
-  struct Mode {
-    int flags;
-    bool writable;
-  };
-  static constexpr std::array<Mode, 3> kModes = {{{O_RDWR, true}, {O_WRONLY, true}, {O_RDONLY, false}}};
   int firstRefusal = 0;
-  for (const Mode& mode : kModes) {
+  for (const OpenMode& mode : kOpenModes) {
     std::uint64_t length = 0;
-    int fd = openExisting(host, mode.flags, length);
+    int fd = openHostFile(host, mode.flags, length);
     if (fd < 0 && errno == ENOENT) {
       fd = createNew(host, mode.flags, 0666);
       if (fd < 0 && errno == EEXIST) {
@@ -438,11 +420,70 @@ std::unique_ptr<File> PosixFileSystem::openForBytes(const std::string& path) {
   throw fsErrorFromErrno(firstRefusal, "open " + host);
 }
 
+// The name as it stands is opened at once, with no look-up before it: the
+// open (no link followed, no blocking) and its fstat prove a plain file. Only
+// a name that is not there exactly is looked up by the name rules, and only
+// a link takes the way of a look-up and a stat of what it leads to.
+std::unique_ptr<File> PosixFileSystem::openExisting(const std::string& path) {
+  foundHost_.clear();
+  statedPath_.clear();
+  const DosPath parsed = parseDosPath(path);
+  const std::string parent = hostParent(parsed);
+  if (parsed.components.empty() || parsed.components.back() == "." || parsed.components.back() == "..") {
+    throw FsError(FsErrorClass::kAccess, "not a file: " + path);
+  }
+  const std::string& name = parsed.components.back();
+  std::string host = joinHost(parent, name);
+  Opened opened = openPlain(host, path);
+  if (opened.missing) {
+    Folder folder(*this, parent);
+    const auto found = chooseEntry(folder, name);
+    if (!found) return nullptr;
+    host = joinHost(parent, *found);
+    opened = openPlain(host, path);
+    if (opened.missing) return nullptr;  // gone since
+  }
+  if (opened.file) return std::move(opened.file);
+  // A link: what it leads to must be a plain file.
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) {
+    if (errno == ENOENT) return nullptr;
+    throw fsErrorFromErrno(errno, "open " + host);
+  }
+  if (S_ISDIR(st.st_mode)) throw FsError(FsErrorClass::kAccess, "not a file: " + host);
+  if (!S_ISREG(st.st_mode)) throw specialFileError(path);
+  return openForBytes(path);
+}
+
+// For reading first, writing when it is asked for (see PosixFile); a file
+// that cannot be read may still be written.
+PosixFileSystem::Opened PosixFileSystem::openPlain(const std::string& host, const std::string& shown) const {
+  static constexpr std::array<OpenMode, 2> kModes = {{{O_RDONLY, false}, {O_WRONLY, true}}};
+  int firstRefusal = 0;
+  for (const OpenMode& mode : kModes) {
+    std::uint64_t length = 0;
+    const int fd = openHostFile(host, mode.flags | O_NOFOLLOW, length, &shown);
+    if (fd >= 0) return {std::make_unique<PosixFile>(fd, mode.writable, host, length, true), false};
+    switch (errno) {
+      case ENOENT: return {nullptr, true};
+      case ELOOP: return {nullptr, false};
+      // A directory asked for writing.
+      case EISDIR: throw FsError(FsErrorClass::kAccess, "not a file: " + host);
+      // A FIFO or socket with no other end.
+      case ENXIO: throw specialFileError(shown);
+      default: break;
+    }
+    if (!isAccessRefusal(errno)) throw fileErrorFromErrno(errno, "open " + host);
+    if (firstRefusal == 0) firstRefusal = errno;
+  }
+  throw fsErrorFromErrno(firstRefusal, "open " + host);
+}
+
 std::unique_ptr<File> PosixFileSystem::openForReading(const std::string& path) {
   const std::string host = hostPathToOpen(path);
   refuseIfNotPlain(host);
   std::uint64_t length = 0;
-  const int fd = openExisting(host, O_RDONLY, length);
+  const int fd = openHostFile(host, O_RDONLY, length);
   if (fd < 0) throw fileErrorFromErrno(errno, "open " + host);
   return std::make_unique<PosixFile>(fd, false, host, length);
 }
@@ -455,8 +496,8 @@ std::unique_ptr<File> PosixFileSystem::createExclusive(const std::string& path, 
     const FsError error = fsErrorFromErrno(err, "create " + host);
     if (err != EACCES && err != EPERM && err != EROFS) throw error;
     // The directory takes no new file: say which, and why.
-    const std::size_t slash = path.find_last_of("\\/:");
-    const std::string directory = slash == std::string::npos ? "The current directory" : path.substr(0, slash + 1);
+    const std::string_view folder = splitFolderAndName(path).folder;
+    const std::string directory = folder.empty() ? "The current directory" : std::string(folder);
     throw FsError(error.errorClass(), error.what(), directory + " cannot be written: " + std::strerror(err) + ".");
   }
   // Some file systems keep no modes; the file is usable all the same.
@@ -473,11 +514,7 @@ std::string PosixFileSystem::onDiskName(const std::string& path) {
   const std::string host = hostPath(path);
   struct stat st {};
   if (!lstatHost(host, st)) return path;
-  const std::size_t hostSlash = host.find_last_of('/');
-  const std::size_t slash = path.find_last_of("\\/");
-  const std::size_t keep = slash != std::string::npos ? slash + 1
-                           : (path.size() >= 2 && path[1] == ':') ? 2 : 0;
-  return path.substr(0, keep) + nameFromHost(host.substr(hostSlash + 1));
+  return std::string(splitFolderAndName(path).folder) + host.substr(host.find_last_of('/') + 1);
 }
 
 void PosixFileSystem::rename(const std::string& from, const std::string& to) {
@@ -512,7 +549,7 @@ std::optional<std::string> PosixFileSystem::scratchDirectory() {
     std::string name = "\\";
     for (std::size_t start = 1; start < host.size();) {
       const std::size_t slash = std::min(host.find('/', start), host.size());
-      if (slash > start) name += nameFromHost(host.substr(start, slash - start)) + "\\";
+      if (slash > start) name += host.substr(start, slash - start) + "\\";
       start = slash + 1;
     }
     struct stat made {}, found {};

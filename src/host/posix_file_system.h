@@ -6,20 +6,15 @@
 // directory that the environment variable QUARVO_DRIVE_X names; "X:NAME" is
 // NAME in the current directory. Any other ":" makes a bad file name.
 //
-// Each component is found by its exact name first, otherwise
-// case-insensitively (ASCII letters). When several names differ only in
-// case and none is exact, the first in byte order wins (so "Game.nes" before
-// "game.nes"), the same file every time. A name that does not exist yet is
-// created as the program spelt it.
+// Each component is found by the name rules of host/dos_names.h: its exact
+// name first, otherwise whatever the case of its ASCII letters (the first in
+// byte order of those that differ only in case, the same file every time),
+// then "GAME." as GAME. A name that does not exist yet is created as the
+// program spelt it. Names are the host's bytes, whatever they hold.
 //
 // Names that are not there are looked for among the directory's entries as
 // kept in memory (see DirectoryNames), so that a missing name does not read
 // the whole directory each time.
-//
-// Host names are UTF-8; the program's are CP437 bytes. A host name whose
-// every character exists in CP437 is shown in CP437 ("é" is byte 0x82);
-// any other keeps its bytes, and those bytes find it again. Should two host
-// names show as the same program name, the one in UTF-8 is found first.
 //
 // Errors: "*", "?" or a control character in a name is a bad file name; a
 // missing directory on the way is path not found; a directory, FIFO or
@@ -31,6 +26,7 @@
 #include <map>
 
 #include "host/directory_names.h"
+#include "host/dos_names.h"
 #include "host/file_system.h"
 #include "host/scratch_directory.h"
 
@@ -49,6 +45,8 @@ class PosixFileSystem final : public FileSystem {
 
   FileInfo stat(const std::string& path) override;
   std::unique_ptr<File> openForBytes(const std::string& path) override;
+  // One open and its fstat for a name that is there as it is spelt.
+  std::unique_ptr<File> openExisting(const std::string& path) override;
   std::unique_ptr<File> openForReading(const std::string& path) override;
   std::unique_ptr<File> createExclusive(const std::string& path,
                                         std::uint32_t permissions) override;
@@ -68,11 +66,6 @@ class PosixFileSystem final : public FileSystem {
   // characters and kPathNotFound for a missing directory on the way.
   std::string hostPath(const std::string& path) const;
 
-  // Names at the boundary: host bytes to the program's CP437, and the host
-  // name that a new file of that program name gets.
-  static std::string nameFromHost(const std::string& hostName);
-  static std::string nameToHost(const std::string& name);
-
   // How many times the entries of a directory were read from the host, for
   // look-ups and for listings.
   std::uint64_t directoryReads() const { return names_.reads() + listings_; }
@@ -81,8 +74,25 @@ class PosixFileSystem final : public FileSystem {
   void watchDirectoriesAfter(std::uint64_t entries) { names_.watchAfter(entries); }
 
  private:
+  class Folder;
+
+  // The host path of one component in the host directory `parent`: the
+  // entry that the name rules choose, else the name as spelt (or
+  // kPathNotFound when it must exist).
   std::string resolveComponent(const std::string& parent, const std::string& name,
                                bool mustExist) const;
+  // The host directory that holds the last component of a parsed path.
+  std::string hostParent(const DosPath& parsed) const;
+
+  // An existing file opened without following a link at its name: the file;
+  // or no file, and `missing` when nothing is at the name (else it is a
+  // link). Throws kAccess for what is no plain file, naming `shown` (its
+  // program name) for the user when it is a FIFO, a socket or a device.
+  struct Opened {
+    std::unique_ptr<File> file;
+    bool missing = false;
+  };
+  Opened openPlain(const std::string& host, const std::string& shown) const;
 
   // What stat() (or lstat()) says of a host path: from the look-up that just
   // found it or found it missing (a plain entry is its own target), else

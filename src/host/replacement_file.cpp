@@ -1,13 +1,13 @@
 #include "host/replacement_file.h"
 
+#include "host/dos_names.h"
+
 namespace quarvo {
 namespace {
 
 // True when the last component of `path` is the copy's working name, in any case.
 bool isTemporaryName(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return isWorkingFileName(name, WorkingFile::kCopy);
+  return isWorkingFileName(splitFolderAndName(path).name, WorkingFile::kCopy);
 }
 
 // The mode bits a replacement of `target` gets; refuses what must not be replaced.
@@ -26,12 +26,7 @@ std::uint32_t replaceablePermissions(FileSystem& fs, const std::string& target) 
 
 }  // namespace
 
-std::string directoryOfPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  if (slash != std::string::npos) return path.substr(0, slash + 1);
-  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
-  return "";
-}
+std::string directoryOfPath(const std::string& path) { return std::string(splitFolderAndName(path).folder); }
 
 ReplacementFile::ReplacementFile(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {
   const std::uint32_t permissions = replaceablePermissions(fs_, target_);

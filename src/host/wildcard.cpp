@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace quarvo {
 namespace {
@@ -11,7 +12,8 @@ namespace {
 // Glob matching with one remembered "*": on a mismatch the last "*" takes one
 // more character. Linear in practice, never exponential. As on a DOS disk,
 // where names are padded with blanks that "?" matches, a run of "?" that
-// meets the dot or the end of the name matches nothing there.
+// meets the dot or the end of the name matches nothing there. A character is
+// a UTF-8 character, or a byte that starts none.
 bool globMatch(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0;
   std::size_t starAt = std::string_view::npos, resumeAt = 0;
@@ -21,12 +23,16 @@ bool globMatch(std::string_view pattern, std::string_view name) {
       resumeAt = n;
     } else if (p < pattern.size() && pattern[p] == '?' && name[n] == '.') {
       while (p < pattern.size() && pattern[p] == '?') ++p;
-    } else if (p < pattern.size() && (pattern[p] == '?' || asciiUpper(pattern[p]) == asciiUpper(name[n]))) {
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      n += utf8UnitLength(name, n);
+    } else if (p < pattern.size() && asciiUpper(pattern[p]) == asciiUpper(name[n])) {
       ++p;
       ++n;
     } else if (starAt != std::string_view::npos) {
       p = starAt + 1;
-      n = ++resumeAt;
+      resumeAt += utf8UnitLength(name, resumeAt);
+      n = resumeAt;
     } else {
       return false;
     }
@@ -46,6 +52,19 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
   if (dot == std::string_view::npos) return false;
   if (pattern.find_first_not_of("*?", dot + 1) != std::string_view::npos) return false;
   return globMatch(pattern.substr(0, dot), name);
+}
+
+std::string nameOrderKey(std::string_view name) {
+  // The part before the first dot, a NUL (which no name holds, and which
+  // sorts a shorter part first), then the rest.
+  std::string key = asciiUpperCased(name);
+  const std::size_t dot = key.find('.');
+  if (dot == std::string::npos) {
+    key.push_back('\0');
+  } else {
+    key[dot] = '\0';
+  }
+  return key;
 }
 
 bool precedesInNameOrder(std::string_view a, std::string_view b) {

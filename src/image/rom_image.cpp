@@ -74,7 +74,7 @@ std::unique_ptr<RomImage> openImage(FileSystem& fs, const std::string& path) {
   return std::make_unique<RomImage>(fs.openForBytes(path), path);
 }
 
-bool fileExists(FileSystem& fs, const std::string& path) {
+bool existsRemovingEmpty(FileSystem& fs, const std::string& path) {
   const FileInfo info = fs.stat(path);
   switch (info.kind) {
     case FileInfo::Kind::kMissing:
@@ -86,10 +86,20 @@ bool fileExists(FileSystem& fs, const std::string& path) {
     case FileInfo::Kind::kDirectory:
       break;
     case FileInfo::Kind::kOther:
-      throw FsError(FsErrorClass::kAccess, "not a file: " + path,
-                    path + " is not a plain file (a FIFO, a socket or a device).");
+      throw specialFileError(path);
   }
   throw FsError(FsErrorClass::kAccess, "not a file: " + path);
+}
+
+std::unique_ptr<RomImage> openImageIfPresent(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<File> file = fs.openExisting(path);
+  if (!file) return nullptr;
+  if (file->length() == 0) {
+    file->close();
+    fs.remove(path);
+    return nullptr;
+  }
+  return std::make_unique<RomImage>(std::move(file), path);
 }
 
 }  // namespace quarvo

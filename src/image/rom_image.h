@@ -62,9 +62,15 @@ class RomImage {
 // (a missing file is created empty).
 std::unique_ptr<RomImage> openImage(FileSystem& fs, const std::string& path);
 
-// 1 when a file of that name exists and is not empty. An empty file is
+// True when a file of that name exists and is not empty. An empty file is
 // deleted and counts as missing; a missing one leaves nothing behind. A
 // directory, or anything that is not a plain file, raises the access error.
-bool fileExists(FileSystem& fs, const std::string& path);
+bool existsRemovingEmpty(FileSystem& fs, const std::string& path);
+
+// The named file opened as an image (as openImage does), when it exists and
+// is not empty, else nothing: an empty file is deleted and counts as
+// missing, as existsRemovingEmpty has it. A directory, or anything that is
+// not a plain file, raises the access error.
+std::unique_ptr<RomImage> openImageIfPresent(FileSystem& fs, const std::string& path);
 
 }  // namespace quarvo

@@ -30,7 +30,7 @@ class Join {
   // writes a temporary file and renames it into place).
   Outcome run() {
     if (!mayReplaceTarget()) return result::kAborted;
-    const bool ready = fileExists(fs_, part("HDR")) ? takeHeaderFromPart() : makeUpHeader();
+    const bool ready = existsRemovingEmpty(fs_, part("HDR")) ? takeHeaderFromPart() : makeUpHeader();
     if (!ready) return outcome_;
     copyParts();
     return outcome_;
@@ -40,7 +40,7 @@ class Join {
   // removed; a signal that ends the program no longer needs to (when the
   // removal fails, the header leaves the table with the join).
   void removeTemporaryHeader() {
-    if (fileExists(fs_, temporaryHeader_)) fs_.remove(temporaryHeader_);
+    if (existsRemovingEmpty(fs_, temporaryHeader_)) fs_.remove(temporaryHeader_);
     madeUpHeader_.reset();
   }
 
@@ -57,14 +57,14 @@ class Join {
   }
 
   bool mayReplaceTarget() {
-    if (!fileExists(fs_, file_.imagePath())) return true;
+    if (!existsRemovingEmpty(fs_, file_.imagePath())) return true;
     return context_.dialog.askAboutName("'C", file_.fileNamePart, "`2") == 'y';
   }
 
   // A part whose presence the header demands, of exactly `size` bytes.
   bool requirePart(const char* extension, std::uint64_t size, const char* wrongSize) {
     const std::string path = part(extension);
-    if (!fileExists(fs_, path)) return stop(extension, " not found!");
+    if (!existsRemovingEmpty(fs_, path)) return stop(extension, " not found!");
     if (lengthOf(path) != size) return stop(extension, wrongSize);
     return true;
   }
@@ -104,7 +104,7 @@ class Join {
   bool countChrPages(std::uint64_t& pages) {
     const std::string path = part("CHR");
     pages = 0;
-    if (!fileExists(fs_, path)) return true;
+    if (!existsRemovingEmpty(fs_, path)) return true;
     const std::uint64_t length = lengthOf(path);
     if (length % kChrPageSize != 0) return stop("CHR", " is of an invalid size!");
     pages = length / kChrPageSize;
@@ -113,12 +113,12 @@ class Join {
 
   bool makeUpHeader() {
     const std::string prg = part("PRG");
-    if (!fileExists(fs_, prg)) return stop("PRG", " not found!");
+    if (!existsRemovingEmpty(fs_, prg)) return stop("PRG", " not found!");
     const std::uint64_t prgLength = lengthOf(prg);
     if (prgLength % kPrgPageSize != 0) return stop("PRG", " is of an invalid size!");
     const std::uint64_t prgPages = prgLength / kPrgPageSize;
     const std::string trn = part("TRN");
-    const bool trainer = fileExists(fs_, trn);
+    const bool trainer = existsRemovingEmpty(fs_, trn);
     if (trainer && lengthOf(trn) != kTrainerBytes) return stop("TRN", " is of an invalid size!");
     std::uint64_t chrPages = 0;
     if (!countChrPages(chrPages)) return false;
@@ -171,7 +171,7 @@ class Join {
     if (layout_.trainer) copy.sources.push_back(part("TRN"));
     copy.sources.push_back(part("PRG"));
     if (layout_.chrBytes > 0) copy.sources.push_back(part("CHR"));
-    if (fileExists(fs_, part("FTR"))) copy.sources.push_back(part("FTR"));
+    if (existsRemovingEmpty(fs_, part("FTR"))) copy.sources.push_back(part("FTR"));
     copy.destination = file_.imagePath();
 
     std::string text = "COPY /B ";

@@ -22,9 +22,9 @@ constexpr AppliedPart kTrainerPart{"TRN", kHeaderSize, kTrainerSize};
 // False (after its message) when the part or the image is missing.
 bool bothPresent(const CommandContext& context, const std::string& base, const AppliedPart& kind) {
   const CurrentFile& file = context.file;
-  if (!fileExists(context.fs, file.pathInDirectory(base + kind.extension))) {
+  if (!existsRemovingEmpty(context.fs, file.pathInDirectory(base + kind.extension))) {
     context.console().printLine(base + kind.extension + " not found!");
-  } else if (!fileExists(context.fs, file.imagePath())) {
+  } else if (!existsRemovingEmpty(context.fs, file.imagePath())) {
     context.console().printLine(file.fileNamePart + " not found!");
   } else {
     return true;

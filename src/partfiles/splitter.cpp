@@ -49,7 +49,7 @@ void splitPart(const CommandContext& context, const PartKind& kind, const std::s
   if (!range.applies) return;
   const std::string name = base + kind.extension;
   const std::string path = file.pathInDirectory(name);
-  if (fileExists(context.fs, path) && context.dialog.askAboutName("'C", name, "`2") != 'y') return;
+  if (existsRemovingEmpty(context.fs, path) && context.dialog.askAboutName("'C", name, "`2") != 'y') return;
   writePartFile(context.fs, path, image, range.from, range.count);
 }
 

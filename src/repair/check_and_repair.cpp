@@ -12,7 +12,7 @@
 namespace quarvo {
 namespace {
 
-// A reserved byte as one character: control codes would move the cursor.
+// A reserved byte as one CP437 character: control codes would move the cursor.
 char shownAs(std::uint8_t byte) { return byte < 0x20 ? '.' : static_cast<char>(byte); }
 
 void showJunk(Console& console, const InesHeader& h) {
@@ -21,7 +21,7 @@ void showJunk(Console& console, const InesHeader& h) {
   console.printLine("Reserved space   : ");
   std::string shown;
   for (std::uint8_t byte : h.reservedBytes) shown.push_back(shownAs(byte));
-  console.print(shown);
+  console.print(Cp437Text{shown});
   console.setColor(kBrightWhite);
   console.printLine();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/text.h"
 #include "image/mapper_catalogue.h"
 
 namespace quarvo {
@@ -17,11 +18,6 @@ constexpr std::size_t kScreenColumns = ScreenModel::kCols;
 void blankRow(Console& console, int width) {
   console.printLine(std::string(width, ' '));
   console.print(kCursorUp);
-}
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
 }
 
 // The header's row of a field, or nullptr when its format has none.
@@ -60,9 +56,8 @@ std::string nameWithin(std::string_view name, std::size_t width) {
   std::size_t tail = kept - kept / 2;
   if (extension > tail && extension <= kept - kept / 4) tail = extension;
   std::size_t head = kept - tail;
-  // A name that is UTF-8 (one whose characters CP437 lacks keeps its bytes)
-  // is not cut inside a character: the cut moves to the character's start,
-  // which only makes the part shorter.
+  // A name that is UTF-8 is not cut inside a character: the cut moves to
+  // the character's start, which only makes the part shorter.
   if (isValidUtf8(name)) {
     const auto continuation = [&](std::size_t at) { return (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80; };
     while (head > 0 && continuation(head)) --head;

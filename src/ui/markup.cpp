@@ -1,5 +1,6 @@
 #include "ui/markup.h"
 
+#include <algorithm>
 
 namespace quarvo {
 namespace {
@@ -28,19 +29,15 @@ void printTail(Console& console, std::string_view opening, int punctuationColor)
 }  // namespace
 
 void showMarkup(Console& console, std::string_view text) {
-  std::string plain;
-  const auto flush = [&] {
-    console.print(plain);
-    plain.clear();
-  };
+  // The plain text between two marks is printed as one piece, straight from
+  // the markup.
+  std::size_t plainFrom = 0;
   for (std::size_t p = 0; p < text.size(); ++p) {
     const char c = text[p];
-    if (c != '\'' && c != '`') {
-      plain.push_back(c);
-      continue;
-    }
-    flush();
+    if (c != '\'' && c != '`') continue;
+    console.print(text.substr(plainFrom, p - plainFrom));
     const char argument = p + 1 < text.size() ? text[++p] : '\0';
+    plainFrom = p + 1;
     if (c == '\'') {
       console.setColor(hexDigitValue(argument));
     } else if (argument == '0') {
@@ -51,7 +48,7 @@ void showMarkup(Console& console, std::string_view text) {
       printTail(console, " already exists! Overwrite? (", kLightRed);
     }
   }
-  flush();
+  console.print(text.substr(std::min(plainFrom, text.size())));
 }
 
 }  // namespace quarvo

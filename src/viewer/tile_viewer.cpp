@@ -52,7 +52,7 @@ std::optional<std::string> saveTileSheet(const CommandContext& context, const Ti
   CurrentFile& file = context.file;
   const std::string name = tileSheetName(file.fileNamePart);
   const std::string path = file.pathInDirectory(name);
-  if (fileExists(context.fs, path) && !mayOverwrite(name)) return std::nullopt;
+  if (existsRemovingEmpty(context.fs, path) && !mayOverwrite(name)) return std::nullopt;
   ReplacementFile sheet(context.fs, path);
   writeTileSheet(*file.image, area, sheet.file());
   sheet.commit();
@@ -222,7 +222,7 @@ class TileViewer {
       const auto flush = [&] {
         if (run.empty()) return;
         console_.setColor(runFg, runBg);
-        console_.printGlyphs(run);
+        console_.print(Cp437Text{run});
         run.clear();
       };
       for (int col = 0; col < ScreenModel::kCols; ++col) {

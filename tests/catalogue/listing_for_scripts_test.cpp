@@ -51,6 +51,7 @@ TEST(ListingForScripts, EachPathAsFoundWithItsFolderNeverUpperCased) {
   dir.write("dir/A/a1.nes", image);
   dir.write("dir/B/a1.nes", image);
   dir.write("Mixed Case.nes", image);
+  dir.write("jp/\xE3\x83\x9E\xE3\x83\xAA\xE3\x82\xAA \xC3\xA9t\xC3\xA9 \xF0\x9F\x8D\x84.nes", image);
   const struct {
     std::vector<std::string> arguments;
     std::string rows;
@@ -63,6 +64,8 @@ TEST(ListingForScripts, EachPathAsFoundWithItsFolderNeverUpperCased) {
       {{"-l", "mixed case"}, "Mixed Case.nes\n"},
       {{"-l", "DIR/a/A1.NES"}, "dir/A/a1.nes\n"},
       {{"-l", "dir/A/*"}, "dir/A/a1.nes\n"},
+      // Japanese, an accent, an emoji: the bytes of the name.
+      {{"-l", "jp/*.nes"}, "jp/\xE3\x83\x9E\xE3\x83\xAA\xE3\x82\xAA \xC3\xA9t\xC3\xA9 \xF0\x9F\x8D\x84.nes\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[1]);

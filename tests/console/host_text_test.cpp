@@ -1,11 +1,14 @@
-// Host names that code page 437 cannot show: their characters on the screen,
-// on a terminal and in a transcript, while all other text stays CP437.
+// The two kinds of text: host text (messages and names, as the host's bytes)
+// shows its characters on the screen, on a terminal and in a transcript;
+// CP437 text (a header's bytes) shows each byte as its PC glyph.
 
 #include "console/host_text.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/fake_terminal.h"
@@ -19,30 +22,31 @@
 namespace quarvo::testing {
 namespace {
 
-// Every test starts without notes, and leaves none behind.
 class HostText : public ::testing::Test {
  protected:
-  void SetUp() override { forgetHostNames(); }
-  void TearDown() override { forgetHostNames(); }
-
-  // The text written on an empty screen: its first row in UTF-8 and in CP437.
+  // Host text written on an empty screen.
   static ScreenModel written(const std::string& text) {
     ScreenModel model;
-    writeText(model, text);
+    writeHostText(model, text);
+    return model;
+  }
+  // CP437 text written on an empty screen.
+  static ScreenModel writtenCp437(const std::string& bytes) {
+    ScreenModel model;
+    writeCp437Text(model, Cp437Text{bytes});
     return model;
   }
 };
 
 const std::string kSnowman = "\xE2\x98\x83";  // U+2603, which CP437 lacks
 
-TEST_F(HostText, WithoutNotesEveryByteIsCP437) {
-  const ScreenModel model = written("SNOW" + kSnowman + ".NES");
+TEST_F(HostText, CP437TextShowsEveryByteAsItsCode) {
+  const ScreenModel model = writtenCp437("SNOW" + kSnowman + ".NES");
   EXPECT_EQ("SNOWΓÿâ.NES", model.rowUtf8(0));
   EXPECT_EQ(0u, model.cell(0, 4).hostChar);
 }
 
-TEST_F(HostText, ANotedNameShowsItsCharactersOneCellEach) {
-  noteHostName("snow" + kSnowman + ".nes");
+TEST_F(HostText, HostTextShowsItsCharactersOneCellEach) {
   const ScreenModel model = written("Filename: SNOW" + kSnowman + ".NES (24592 Bytes in size)");
   EXPECT_EQ("Filename: SNOW☃.NES (24592 Bytes in size)", model.rowUtf8(0));
   EXPECT_EQ("Filename: SNOW?.NES (24592 Bytes in size)", model.rowText(0));  // CP437 has no snowman
@@ -54,8 +58,7 @@ TEST_F(HostText, ANotedNameShowsItsCharactersOneCellEach) {
 }
 
 TEST_F(HostText, CharactersThatCP437HasTakeTheirCP437Cells) {
-  noteHostName("\xC3\xA9t\xC3\xA9" + kSnowman + ".nes");  // "été☃.nes"
-  const ScreenModel model = written("\xC3\xA9T\xC3\xA9" + kSnowman + ".NES");
+  const ScreenModel model = written("\xC3\xA9T\xC3\xA9" + kSnowman + ".NES");  // "éTé☃.NES"
   EXPECT_EQ("éTé☃.NES", model.rowUtf8(0));
   EXPECT_EQ(0x82, model.cell(0, 0).ch);  // é in CP437
   EXPECT_EQ(0u, model.cell(0, 0).hostChar);
@@ -64,8 +67,7 @@ TEST_F(HostText, CharactersThatCP437HasTakeTheirCP437Cells) {
 }
 
 TEST_F(HostText, BytesThatAreNoUtf8ShowAsQuestionMarks) {
-  noteHostName("caf\xE9.nes");                       // Latin-1
-  noteHostName("snow" + kSnowman + "\xFF\xFE.nes");  // a character, then two bytes of none
+  // Latin-1; a character, then two bytes of none.
   EXPECT_EQ("CAF?.NES", written("CAF\xE9.NES").rowUtf8(0));
   EXPECT_EQ("SNOW☃??.NES", written("SNOW" + kSnowman + "\xFF\xFE.NES").rowUtf8(0));
 }
@@ -75,28 +77,30 @@ TEST_F(HostText, WideCombiningAndControlCharactersShowAsQuestionMarksAndKeepTheC
   const std::string combined = "e\xCC\x81";           // e and a combining acute accent
   const std::string zeroWidth = "a\xE2\x80\x8B" "b";  // a zero-width space between
   const std::string c1Control = "x\xC2\x85y";         // NEL, a control character
-  for (const std::string& name : {cjk, combined, zeroWidth, c1Control}) noteHostName(name + ".nes");
   EXPECT_EQ("??.NES|", written(cjk + ".NES|").rowUtf8(0));
   EXPECT_EQ("E?.NES|", written("E\xCC\x81.NES|").rowUtf8(0));
   EXPECT_EQ("A?B.NES|", written("A\xE2\x80\x8B" "B.NES|").rowUtf8(0));
   EXPECT_EQ("X?Y.NES|", written("X\xC2\x85Y.NES|").rowUtf8(0));
 }
 
-TEST_F(HostText, OnlyTheRunsThatNotedNamesHoldChange) {
-  noteHostName("snow" + kSnowman + ".nes");
-  // D0 B0 reads as UTF-8 "а" (Cyrillic), but no host name holds it: it is
-  // the CP437 name "╨░" (or a header's reserved bytes), and stays so.
-  EXPECT_EQ("╨░.NES", written("\xD0\xB0.NES").rowUtf8(0));
-  // A run is taken whole: the snowman inside a longer run is CP437 too.
-  EXPECT_EQ("Γÿâ╨░", written(kSnowman + "\xD0\xB0").rowUtf8(0));
-  EXPECT_EQ("é", written("\x82").rowUtf8(0));
+TEST_F(HostText, TheKindOfTextAloneSaysHowItsBytesShow) {
+  // D0 B0 is UTF-8 "а" (Cyrillic) as host text, and the CP437 codes "╨░"
+  // as a header's bytes, whatever other text the screen has shown.
+  EXPECT_EQ("а.NES", written("\xD0\xB0.NES").rowUtf8(0));
+  EXPECT_EQ(U'а', written("\xD0\xB0.NES").cell(0, 0).hostChar);
+  EXPECT_EQ("╨░.NES", writtenCp437("\xD0\xB0.NES").rowUtf8(0));
+  EXPECT_EQ("Γÿâ╨░", writtenCp437(kSnowman + "\xD0\xB0").rowUtf8(0));
+  EXPECT_EQ("é", writtenCp437("\x82").rowUtf8(0));
+  EXPECT_EQ("?", written("\x82").rowUtf8(0));
+  // Θ is CP437 code E9; the Latin-1 é, byte E9 alone, is no UTF-8.
+  EXPECT_EQ("Θ.NES CAF?.NES", written("\xCE\x98.NES CAF\xE9.NES").rowUtf8(0));
+  EXPECT_EQ(0xE9, written("\xCE\x98").cell(0, 0).ch);
 }
 
 TEST_F(HostText, TheCharacterWrapsAndScrollsLikeAnyOther) {
-  noteHostName(kSnowman + kSnowman);
   ScreenModel model;
   model.moveCursor(24, 78);
-  writeText(model, "x" + kSnowman + kSnowman);
+  writeHostText(model, "x" + kSnowman + kSnowman);
   EXPECT_EQ(std::string(78, ' ') + "x☃", model.rowUtf8(23));
   EXPECT_EQ("☃", model.rowUtf8(24));
 }
@@ -112,7 +116,6 @@ TEST_F(HostText, OneColumnCharacters) {
 }
 
 TEST_F(HostText, ATerminalGetsTheCharacterInUtf8) {
-  noteHostName("snow" + kSnowman + ".nes");
   FakeTerminal terminal({25, 80});
   VirtualClock clock;
   ScriptKeyboard keys{clock};
@@ -126,13 +129,13 @@ TEST_F(HostText, ATerminalGetsTheCharacterInUtf8) {
 }
 
 TEST_F(HostText, ATranscriptGetsTheCharacterInUtf8) {
-  noteHostName("snow" + kSnowman + ".nes");
   std::string out;
   VirtualClock clock;
   ScriptKeyboard keys{clock};
   TranscriptDisplay display{[&](std::string_view text) { out += text; }};
   Console console{display, keys, clock};
-  console.printLine("SNOW" + kSnowman + ".NES \x82");
+  console.print("SNOW" + kSnowman + ".NES ");
+  console.printLine(Cp437Text{"\x82"});
   console.finish();
   EXPECT_EQ("SNOW☃.NES é\n", out);
 }
@@ -160,6 +163,11 @@ TEST_F(HostNamesShown, ANameThatIsNoUtf8OpensAndShowsQuestionMarksForItsBytes) {
   EXPECT_NE(std::string::npos, checked("caf\xE9.nes", "caf*.nes").find("\nFilename: CAF?.NES (24592 Bytes in size)\n"));
 }
 
+TEST_F(HostNamesShown, AQuestionMarkInAPatternStandsForOneCharacterOfAName) {
+  EXPECT_NE(std::string::npos,
+            checked("caf\xC3\xA9.nes", "caf?.nes").find("\nFilename: CAFé.NES (24592 Bytes in size)\n"));
+}
+
 TEST_F(HostNamesShown, WideCharactersKeepTheRowInPlace) {
   EXPECT_NE(std::string::npos,
             checked("\xE6\x97\xA5\xE6\x9C\xAC.nes", "*.nes").find("\nFilename: ??.NES (24592 Bytes in size)\n"));
@@ -170,6 +178,41 @@ TEST_F(HostNamesShown, CP437NamesShowAsBefore) {
   EXPECT_NE(std::string::npos,
             checked("\xC3\xA9t\xC3\xA9.nes", "*.nes").find("\nFilename: éTé.NES (24592 Bytes in size)\n"));
   EXPECT_NE(std::string::npos, checked("╨░.nes", "*.nes").find("\nFilename: ╨░.NES (24592 Bytes in size)\n"));
+}
+
+// A name's look is its own: the Latin-1 "caf\xE9" (byte E9, no UTF-8) beside
+// the UTF-8 "Θ" (CP437 code E9), in one folder or alone, one run after
+// another in one process, whichever comes first. (The check's file line
+// shows them; the listing writes names as their bytes, for scripts.)
+TEST_F(HostNamesShown, ANameShowsTheSameWhateverNamesAreBesideItOrCameBefore) {
+  const std::string latin1 = "caf\xE9.nes";
+  const std::string theta = "\xCE\x98.nes";
+  const struct {
+    const char* what;
+    std::vector<std::string> names;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"both", {latin1, theta}, {"CAF?.NES", "Θ.NES"}},
+      {"the UTF-8 one alone", {theta}, {"Θ.NES"}},
+      {"the Latin-1 one alone", {latin1}, {"CAF?.NES"}},
+      {"both again", {theta, latin1}, {"CAF?.NES", "Θ.NES"}},
+      {"the UTF-8 one alone again", {theta}, {"Θ.NES"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const std::string& name : c.names) dir.write(name, makeImage({}));
+    QuarvoRun run(dir.path());
+    EXPECT_EQ(0, run.run({"-c:eq", "*.nes"}));
+    std::vector<std::string> names;
+    std::istringstream lines(run.transcript());
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("Filename: ")) continue;
+      EXPECT_TRUE(line.ends_with(" (24592 Bytes in size)")) << line;
+      names.push_back(line.substr(10, line.find(" (") - 10));
+    }
+    EXPECT_EQ(c.shown, names);
+  }
 }
 
 TEST_F(HostNamesShown, NamesMadeFromAHostNameShowItsCharactersAndAreCreatedWithThem) {

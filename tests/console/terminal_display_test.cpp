@@ -103,7 +103,7 @@ TEST(TerminalDisplay, SendsColoursOnlyWhenTheyChange) {
 TEST(TerminalDisplay, ShowsPcGlyphsAsTheirUnicodeCharacters) {
   TerminalConsole t;
   t.start();
-  t.console.print("\x82\x01\xdb\x1f\x7f");
+  t.console.print(Cp437Text{"\x82\x01\xdb\x1f\x7f"});
   EXPECT_EQ("\xc3\xa9\xe2\x98\xba\xe2\x96\x88\xe2\x96\xbc\xe2\x8c\x82", t.terminal.rowText(0));
 }
 

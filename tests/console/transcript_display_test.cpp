@@ -132,7 +132,7 @@ TEST(TranscriptDisplay, ClearingWritesTheScreenDownToItsLastOutput) {
       {"text placed low on the screen keeps the rows above it",
        [](Console& c) { c.locate(3, 5); c.print("x"); c.locate(1, 1); }, "\n\n    x\n"},
       {"CP437 glyphs come out in UTF-8",
-       [](Console& c) { c.printLine("\x82\x01\xdb"); }, "\xc3\xa9\xe2\x98\xba\xe2\x96\x88\n"},
+       [](Console& c) { c.printLine(Cp437Text{"\x82\x01\xdb"}); }, "\xc3\xa9\xe2\x98\xba\xe2\x96\x88\n"},
       {"code 0 is a blank, 127 the house, inside plain text",
        [](Console& c) { c.printLine(std::string("a\0b\x7f" "c", 5)); }, "a b\xe2\x8c\x82" "c\n"},
       {"nothing written, nothing out", [](Console&) {}, ""},

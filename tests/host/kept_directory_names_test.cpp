@@ -108,11 +108,11 @@ TEST_P(KeptNames, ANameEndingInADotFindsTheNameWithoutExtension) {
   EXPECT_EQ("", found("GAME."));
 }
 
-TEST_P(KeptNames, NamesInCP437FindTheirHostNamesWhateverTheCaseOfTheirLetters) {
+TEST_P(KeptNames, NamesBeyondAsciiFindTheirHostNamesWhateverTheCaseOfTheirLetters) {
   create("\xC3\xA9t\xC3\xA9.nes");  // "été.nes"
-  EXPECT_EQ("\x82t\x82.nes", found("\x82T\x82.NES"));
+  EXPECT_EQ("\xC3\xA9t\xC3\xA9.nes", found("\xC3\xA9T\xC3\xA9.NES"));
   unlink("\xC3\xA9t\xC3\xA9.nes");
-  EXPECT_EQ("", found("\x82T\x82.NES"));
+  EXPECT_EQ("", found("\xC3\xA9T\xC3\xA9.NES"));
   create("x\xFFy.nes");  // no UTF-8: the bytes are the name
   EXPECT_EQ("x\xFFy.nes", found("X\xFFY.NES"));
 }

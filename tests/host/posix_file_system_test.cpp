@@ -14,6 +14,7 @@
 #include <tuple>
 #include <functional>
 
+#include "host/unwritable.h"
 #include "support/quarvo_run.h"
 
 namespace quarvo::testing {
@@ -42,76 +43,12 @@ int failureOf(const std::function<void()>& operation) {
   return 0;
 }
 
-// Takes write access from a file or directory for the rest of a scope; as
-// root (who writes everywhere) through the immutable flag.
-class Unwritable {
- public:
-  explicit Unwritable(const stdfs::path& path) : path_(path) {
-    if (::geteuid() == 0) {
-      immutable_ = setImmutable(true);
-      effective_ = immutable_;
-    } else {
-      ::chmod(path_.c_str(), stdfs::is_directory(path_) ? 0555 : 0444);
-      effective_ = true;
-    }
-  }
-  ~Unwritable() {
-    if (immutable_) setImmutable(false);
-    ::chmod(path_.c_str(), 0755);
-  }
-  bool effective() const { return effective_; }
-
- private:
-  bool setImmutable(bool on) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-  }
-
-  stdfs::path path_;
-  bool immutable_ = false;
-  bool effective_ = false;
-};
-
 class PosixFileSystemTest : public ::testing::Test {
  protected:
   TempDir dir;
   PosixFileSystem posix{PosixFileSystem::Options{dir.path().string(), {}}};
   FileSystem& fs = posix;  // the interface, as the program uses it
 };
-
-TEST_F(PosixFileSystemTest, FindsExistingNamesWhateverTheirCase) {
-  dir.writeText("Game.Nes", "game");
-  dir.writeText("Roms/Sub Dir/x.nes", "deep");
-  const struct {
-    const char* name;
-    const char* content;
-  } cases[] = {
-      {"GAME.NES", "game"},
-      {"game.nes", "game"},
-      {"ROMS\\SUB DIR\\X.NES", "deep"},
-      {"roms/sub dir/X.nes", "deep"},
-      {"ROMS\\\\SUB DIR\\.\\X.NES", "deep"},
-      {".\\ROMS\\SUB DIR\\..\\SUB DIR\\X.NES", "deep"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.content, readThrough(fs, c.name)) << c.name;
-}
-
-TEST_F(PosixFileSystemTest, ExactNameFirstThenTheFirstCaseVariantInByteOrder) {
-  dir.writeText("game.nes", "lower");
-  dir.writeText("GAME.NES", "upper");
-  dir.writeText("Game.nes", "mixed");
-  EXPECT_EQ("lower", readThrough(fs, "game.nes"));
-  EXPECT_EQ("upper", readThrough(fs, "GAME.NES"));
-  EXPECT_EQ("mixed", readThrough(fs, "Game.nes"));
-  EXPECT_EQ("upper", readThrough(fs, "GAME.nes"));  // no exact name: "GAME.NES" < "Game.nes" < "game.nes"
-  EXPECT_EQ("GAME.NES", fs.onDiskName("gAME.NES"));
-}
 
 TEST_F(PosixFileSystemTest, FindsNamesFromTheRootWhateverTheirCase) {
   dir.writeText("Sub/Game.nes", "rooted");
@@ -121,20 +58,6 @@ TEST_F(PosixFileSystemTest, FindsNamesFromTheRootWhateverTheirCase) {
   });
   EXPECT_EQ("rooted", readThrough(fs, absolute));
   EXPECT_EQ("rooted", readThrough(fs, "C:" + absolute));
-}
-
-TEST_F(PosixFileSystemTest, NewFilesGetTheNameAsSpeltAndReplacedTargetsKeepTheirs) {
-  dir.writeText("roms/game.nes", "old");
-  fs.createExclusive("ROMS\\New Part.Hdr")->close();
-  auto temporary = fs.createExclusive("ROMS\\~QUARVO.$$$");
-  temporary->writeAt(0, "new", 3);
-  temporary->close();
-  fs.rename("ROMS\\~QUARVO.$$$", "ROMS\\GAME.NES");
-  std::vector<std::string> names;
-  for (const auto& entry : stdfs::directory_iterator(dir / "roms")) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ((std::vector<std::string>{"New Part.Hdr", "game.nes"}), names);
-  EXPECT_EQ("new", readThrough(fs, "ROMS\\GAME.NES"));
 }
 
 TEST_F(PosixFileSystemTest, DrivesAreTheRootTheirVariableNamesOrTheCurrentDirectory) {
@@ -166,58 +89,67 @@ TEST_F(PosixFileSystemTest, DriveVariablesComeFromTheEnvironment) {
   EXPECT_EQ("drive q", readThrough(fromEnvironment, "Q:\\GAME.NES"));
 }
 
-TEST_F(PosixFileSystemTest, EachFailureHasItsClass) {
+// The failures that only the host has (the rest: file_system_contract_test.cpp).
+TEST_F(PosixFileSystemTest, SpecialFilesAndLinkLoopsHaveTheirClasses) {
   dir.writeText("GAME.NES", "image");
-  stdfs::create_directory(dir / "ROMS");
   ASSERT_EQ(0, ::mkfifo((dir / "PIPE.NES").c_str(), 0644));
   stdfs::create_symlink("LOOP.NES", dir / "LOOP.NES");
   ::alarm(20);  // a FIFO that blocked would end the test here
-  constexpr int kBadFileName = 64, kAccess = 75, kPathNotFound = 76, kOther = 255, kNone = 0;
+  constexpr int kAccess = 75, kOther = 255;
   const struct {
     const char* what;
     std::function<void()> operation;
     int expected;
   } cases[] = {
-      {"star", [&] { fs.openForBytes("A*.NES"); }, kBadFileName},
-      {"question mark", [&] { fs.stat("A?.NES"); }, kBadFileName},
-      {"control character", [&] { fs.createExclusive("TAB\tNAME.NES"); }, kBadFileName},
-      {"DEL", [&] { fs.createExclusive("DEL\x7F.NES"); }, kBadFileName},
-      {"colon inside", [&] { fs.stat("ROMS\\A:B"); }, kBadFileName},
-      {"missing directory", [&] { fs.openForBytes("NOSUCH\\GAME.NES"); }, kPathNotFound},
-      {"missing directory, stat", [&] { fs.stat("NOSUCH\\GAME.NES"); }, kPathNotFound},
-      {"file as directory", [&] { fs.openForBytes("GAME.NES\\X.NES"); }, kPathNotFound},
-      {"list a missing directory", [&] { fs.list("NOSUCH"); }, kPathNotFound},
-      {"directory as file", [&] { fs.openForBytes("ROMS"); }, kAccess},
-      {"directory read as file", [&] { fs.openForReading("roms"); }, kAccess},
       {"FIFO as file", [&] { fs.openForBytes("PIPE.NES"); }, kAccess},
       {"FIFO read as file", [&] { fs.openForReading("PIPE.NES"); }, kAccess},
-      {"delete a directory", [&] { fs.remove("ROMS"); }, kAccess},
-      {"write to a file opened for reading", [&] { fs.openForReading("GAME.NES")->writeAt(0, "x", 1); }, kAccess},
-      {"read a missing file", [&] { fs.openForReading("MISSING.NES"); }, kOther},
-      {"delete a missing file", [&] { fs.remove("MISSING.NES"); }, kOther},
+      {"FIFO opened as an existing file", [&] { fs.openExisting("pipe.nes"); }, kAccess},
       {"symlink loop", [&] { fs.openForBytes("LOOP.NES"); }, kOther},
       {"symlink loop, stat", [&] { fs.stat("LOOP.NES"); }, kOther},
-      {"create over an existing file", [&] { fs.createExclusive("game.nes"); }, kOther},
-      {"missing file is created", [&] { fs.openForBytes("NEW.NES"); }, kNone},
+      {"symlink loop opened as an existing file", [&] { fs.openExisting("LOOP.NES"); }, kOther},
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, failureOf(c.operation)) << c.what;
   ::alarm(0);
   EXPECT_EQ(FileInfo::Kind::kOther, fs.stat("PIPE.NES").kind);
-  EXPECT_EQ(FileInfo::Kind::kMissing, fs.stat("MISSING.NES").kind);
-  EXPECT_FALSE(dir.exists("MISSING.NES"));
-  EXPECT_EQ(0u, fs.stat("NEW.NES").size);
 }
 
-TEST_F(PosixFileSystemTest, AFileThatCannotBeWrittenOpensForReadingAndRefusesWrites) {
-  dir.writeText("GAME.NES", "image");
-  Unwritable guard(dir / "GAME.NES");
-  if (!guard.effective()) GTEST_SKIP() << "write access cannot be taken away here";
-  auto file = fs.openForBytes("GAME.NES");
-  EXPECT_FALSE(file->writable());
+// The walk opens a name with no look-up: a link at the name is followed to
+// the plain file it leads to, as every other open does, and a link to
+// nothing is a missing file.
+TEST_F(PosixFileSystemTest, AnExistingFileOpensThroughALinkToIt) {
+  dir.writeText("REAL.NES", "image");
+  stdfs::create_directory(dir / "ROMS");
+  stdfs::create_symlink("REAL.NES", dir / "LINK.NES");
+  stdfs::create_symlink("NOWHERE", dir / "DANGLING.NES");
+  stdfs::create_symlink("ROMS", dir / "FOLDER.NES");
+  auto file = fs.openExisting("link.nes");
+  ASSERT_TRUE(file);
   EXPECT_EQ("image", contentOf(*file));
-  EXPECT_EQ(75, failureOf([&] { file->writeAt(5, "!", 1); }));
+  EXPECT_EQ(nullptr, fs.openExisting("DANGLING.NES"));
+  EXPECT_EQ(75, failureOf([&] { fs.openExisting("FOLDER.NES"); }));
+  EXPECT_FALSE(dir.exists("NOWHERE"));
+}
+
+// The walk's open reads; it writes only through the same file, opened again
+// for writing when it is asked to write: a file put in its place meanwhile
+// is never written.
+TEST_F(PosixFileSystemTest, AnExistingFileIsWrittenOnlyWhereItWasOpened) {
+  dir.writeText("GAME.NES", "image");
+  auto file = fs.openExisting("GAME.NES");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->writable());
+  file->writeAt(0, "I", 1);
   file->close();
-  EXPECT_EQ("image", readThrough(fs, "GAME.NES"));
+  EXPECT_EQ("Image", readThrough(fs, "GAME.NES"));
+
+  auto replaced = fs.openExisting("GAME.NES");
+  dir.writeText("OTHER.NES", "other");
+  ASSERT_EQ(0, ::rename((dir / "OTHER.NES").c_str(), (dir / "GAME.NES").c_str()));
+  EXPECT_FALSE(replaced->writable());
+  EXPECT_EQ(75, failureOf([&] { replaced->writeAt(0, "!", 1); }));
+  EXPECT_EQ("Image", contentOf(*replaced));
+  replaced->close();
+  EXPECT_EQ("other", readThrough(fs, "GAME.NES"));
 }
 
 TEST_F(PosixFileSystemTest, NoNewFileInADirectoryThatCannotBeWritten) {
@@ -236,38 +168,7 @@ TEST_F(PosixFileSystemTest, CreationNeverGoesThroughAPlantedLink) {
   EXPECT_FALSE(stdfs::exists(dir / "elsewhere" / "target"));
 }
 
-TEST_F(PosixFileSystemTest, CreatedFilesGetExactlyTheModeAskedFor) {
-  const mode_t previous = ::umask(077);
-  fs.createExclusive("NEW.NES", 0664)->close();
-  ::umask(previous);
-  EXPECT_EQ(0664u, fs.stat("NEW.NES").permissions);
-}
-
-TEST_F(PosixFileSystemTest, CP437NamesBothWays) {
-  dir.writeText("\xC3\xA9t\xC3\xA9.nes", "summer");  // "été.nes" in UTF-8
-  const std::vector<DirectoryEntry> entries = fs.list("");
-  ASSERT_EQ(1u, entries.size());
-  EXPECT_EQ("\x82t\x82.nes", entries[0].name);  // é is 0x82 in CP437
-  EXPECT_EQ("summer", readThrough(fs, "\x82T\x82.NES"));
-  EXPECT_EQ("\x82t\x82.nes", fs.onDiskName("\x82T\x82.NES"));
-  fs.createExclusive("\x82T\x82.HDR")->close();
-  EXPECT_TRUE(dir.exists("\xC3\xA9T\xC3\xA9.HDR"));
-}
-
-TEST_F(PosixFileSystemTest, NamesThatCP437CannotShowKeepTheirBytesAndStillOpen) {
-  const std::string notUtf8 = "caf\xE9.nes";                  // Latin-1
-  const std::string notInCp437 = "\xE6\x97\xA5\xE6\x9C\xAC.nes";  // two CJK characters
-  dir.writeText(notUtf8, "latin");
-  dir.writeText(notInCp437, "cjk");
-  std::vector<std::string> listed;
-  for (const auto& entry : fs.list("")) listed.push_back(entry.name);
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ((std::vector<std::string>{notUtf8, notInCp437}), listed);
-  EXPECT_EQ("latin", readThrough(fs, "CAF\xE9.NES"));
-  EXPECT_EQ("cjk", readThrough(fs, "\xE6\x97\xA5\xE6\x9C\xAC.NES"));
-}
-
-TEST_F(PosixFileSystemTest, ListingShowsKindsAndLeavesOutHiddenEntries) {
+TEST_F(PosixFileSystemTest, ListingShowsLinksAsLinks) {
   dir.writeText("GAME.NES", "x");
   dir.writeText(".hidden.nes", "x");
   stdfs::create_directory(dir / "ROMS");
@@ -303,13 +204,6 @@ TEST_F(PosixFileSystemTest, LengthsAndPositionsBeyond4GiBDoNotWrap) {
   EXPECT_EQ(2u, file->readAt(kSize - 2, back, 4));  // short at the end
   file->writeAt(kSize + 10, "x", 1);
   EXPECT_EQ(kSize + 11, file->length());
-}
-
-TEST_F(PosixFileSystemTest, HardLinksGiveASecondName) {
-  dir.writeText("GAME.NES", "image");
-  ASSERT_TRUE(fs.link("game.nes", "GAME.BAK"));
-  fs.remove("GAME.NES");
-  EXPECT_EQ("image", readThrough(fs, "GAME.BAK"));
 }
 
 }  // namespace

@@ -48,6 +48,14 @@ TEST(Wildcard, MatchesNamesAsDirDoes) {
       {"\x82*.NES", "\x82t\x82.nes", true},  // CP437 bytes compare as they are
       {"\x90*", "\x82t\x82.nes", false},     // and only ASCII letters fold
       {"~QUARVO?.$$$", "~QUARVOF.$$$", true},
+      {"CAF?.NES", "caf\xC3\xA9.nes", true},       // "?" is one UTF-8 character, however many bytes
+      {"CAF??.NES", "caf\xC3\xA9.nes", true},      // (the second meets the dot)
+      {"?.NES", "\xE2\x98\x83.nes", true},
+      {"??X", "\xE2\x98\x83X", false},              // two characters are not one
+      {"CAF?.NES", "caf\xE9.nes", true},            // a byte that starts no character is one
+      {"CAF?.NES", "caf\xC3.nes", true},
+      {"*?\xA9.NES", "caf\xC3\xA9.nes", false},    // a character is never split
+      {"*\xC3\xA9.NES", "caf\xC3\xA9.nes", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.matches, matchesWildcard(c.pattern, c.name)) << c.pattern << " vs " << c.name;
@@ -68,6 +76,18 @@ TEST(Wildcard, NameOrderIgnoresCaseAndIsTotal) {
   const std::vector<std::string> expected = {"a", "A.ANY", "A.NES", "a.nes", "A-B.NES", "b.nes", "B1.NES", "C",
                                              "~QUARVOF.$$$", "\x82.nes"};
   EXPECT_EQ(expected, names);
+  // The key sorts the same.
+  std::vector<std::string> byKey = names;
+  std::reverse(byKey.begin(), byKey.end());
+  std::sort(byKey.begin(), byKey.end(), [](const std::string& a, const std::string& b) {
+    return std::pair(nameOrderKey(a), a) < std::pair(nameOrderKey(b), b);
+  });
+  EXPECT_EQ(expected, byKey);
+  for (const auto& a : names) {
+    for (const auto& b : names) {
+      EXPECT_EQ(precedesInNameOrder(a, b), std::pair(nameOrderKey(a), a) < std::pair(nameOrderKey(b), b)) << a << " " << b;
+    }
+  }
 }
 
 }  // namespace

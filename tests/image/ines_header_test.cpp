@@ -94,11 +94,11 @@ TEST(FileExists, CountsAnEmptyFileAsMissingAndDeletesIt) {
   dir.write("EMPTY.NES", {});
   dir.write("ONE.NES", {1});
   PosixFileSystem fs(PosixFileSystem::Options{dir.path().string(), {}});
-  EXPECT_FALSE(fileExists(fs, "MISSING.NES"));
+  EXPECT_FALSE(existsRemovingEmpty(fs, "MISSING.NES"));
   EXPECT_FALSE(dir.exists("MISSING.NES"));
-  EXPECT_FALSE(fileExists(fs, "EMPTY.NES"));
+  EXPECT_FALSE(existsRemovingEmpty(fs, "EMPTY.NES"));
   EXPECT_FALSE(dir.exists("EMPTY.NES"));
-  EXPECT_TRUE(fileExists(fs, "ONE.NES"));
+  EXPECT_TRUE(existsRemovingEmpty(fs, "ONE.NES"));
   EXPECT_TRUE(dir.exists("ONE.NES"));
 }
 

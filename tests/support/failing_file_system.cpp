@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
+#include "host/dos_names.h"
+
 namespace quarvo::testing {
 
 const char* operationName(FsOperation operation) {
@@ -85,11 +88,7 @@ class FailingFileSystem::FailingFile final : public File {
 namespace {
 
 // The last component of a DOS-style or host path, in capitals.
-std::string lastComponentUpper(const std::string& path) {
-  std::string name = path.substr(path.find_last_of("\\/:") + 1);
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-  return name;
-}
+std::string lastComponentUpper(const std::string& path) { return asciiUpperCased(splitFolderAndName(path).name); }
 
 }  // namespace
 

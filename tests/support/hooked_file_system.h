@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/dos_names.h"
 #include "host/file_system.h"
 
 namespace quarvo::testing {
@@ -117,9 +118,6 @@ class HookedFileSystem final : public FileSystem {
 };
 
 // The last component of a program path: "ROMS\~QUARVO.$$$" -> "~QUARVO.$$$".
-inline std::string lastComponent(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+inline std::string lastComponent(const std::string& path) { return std::string(splitFolderAndName(path).name); }
 
 }  // namespace quarvo::testing

@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "support/dos_names.h"
+#include "host/dos_names.h"
 
 namespace quarvo::testing {
 
@@ -246,7 +246,7 @@ MemoryFileSystem::Found MemoryFileSystem::locate(const std::string& path) const 
       return;
     }
     const auto& entries = found.chain.back()->entries;
-    const auto name = findDosName(keysOf(entries), component);
+    const auto name = chooseEntry(keysOf(entries), component);
     if (!name || !entries.at(*name)->directory) throw pathNotFound(whole);
     found.chain.push_back(entries.at(*name));
   };
@@ -267,7 +267,7 @@ MemoryFileSystem::Found MemoryFileSystem::locate(const std::string& path) const 
     return found;
   }
   found.directory = found.chain.back();
-  const auto name = findDosName(keysOf(found.directory->entries), last);
+  const auto name = chooseEntry(keysOf(found.directory->entries), last);
   found.name = name ? *name : last;
   if (name) found.node = found.directory->entries.at(*name);
   return found;
@@ -345,9 +345,7 @@ std::string MemoryFileSystem::onDiskName(const std::string& path) {
   step("on-disk name " + path);
   const Found found = locate(path);
   if (!found.node || !found.directory) return path;
-  const std::size_t slash = path.find_last_of("\\/");
-  const std::size_t keep = slash != std::string::npos ? slash + 1 : (path.size() >= 2 && path[1] == ':') ? 2 : 0;
-  return path.substr(0, keep) + found.name;
+  return std::string(splitFolderAndName(path).folder) + found.name;
 }
 
 void MemoryFileSystem::rename(const std::string& from, const std::string& to) {

@@ -1,6 +1,6 @@
 #pragma once
 // A file system held in memory, for tests that need no disk: DOS-style names
-// found by the rules of support/dos_names.h (exact name first, else
+// found by the rules of host/dos_names.h (exact name first, else
 // whatever the case, the first in byte order, "GAME." finding GAME), hard
 // links, modes, a log of every operation, and failures on request.
 //

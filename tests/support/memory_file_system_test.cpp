@@ -1,6 +1,6 @@
-// The file system in memory: the same names, errors and links as the host's
-// (see tests/host/posix_file_system_test.cpp), its log and its failures on
-// request.
+// The file system in memory: what only it has (one tree for every drive, its
+// log and its failures on request). What it does as the host's file system
+// does is tested on both in tests/host/file_system_contract_test.cpp.
 
 #include "support/memory_file_system.h"
 
@@ -49,58 +49,20 @@ class MemoryFileSystemTest : public ::testing::Test {
   FileSystem& fs = memory;  // the interface, as the program uses it
 };
 
-TEST_F(MemoryFileSystemTest, FindsExistingNamesWhateverTheirCase) {
+// Every drive is the one tree, and the root is its own parent (what both
+// file systems find alike: file_system_contract_test.cpp).
+TEST_F(MemoryFileSystemTest, NamesFromTheRootOnEveryDriveAndAboveIt) {
   memory.writeText("Game.Nes", "game");
   memory.writeText("Roms/Sub Dir/x.nes", "deep");
   const struct {
     const char* name;
     const char* content;
   } cases[] = {
-      {"GAME.NES", "game"},
-      {"game.nes", "game"},
-      {"ROMS\\SUB DIR\\X.NES", "deep"},
-      {"roms/sub dir/X.nes", "deep"},
-      {"ROMS\\\\SUB DIR\\.\\X.NES", "deep"},
-      {".\\ROMS\\SUB DIR\\..\\SUB DIR\\X.NES", "deep"},
       {"\\ROMS\\SUB DIR\\X.NES", "deep"},
       {"C:\\ROMS\\SUB DIR\\X.NES", "deep"},
       {"..\\GAME.NES", "game"},  // the root is its own parent
   };
   for (const auto& c : cases) EXPECT_EQ(c.content, readThrough(fs, c.name)) << c.name;
-}
-
-TEST_F(MemoryFileSystemTest, ExactNameFirstThenTheFirstCaseVariantInByteOrder) {
-  memory.writeText("game.nes", "lower");
-  memory.writeText("GAME.NES", "upper");
-  memory.writeText("Game.nes", "mixed");
-  memory.makeDirectory("ROMS");
-  EXPECT_EQ("lower", readThrough(fs, "game.nes"));
-  EXPECT_EQ("upper", readThrough(fs, "GAME.NES"));
-  EXPECT_EQ("mixed", readThrough(fs, "Game.nes"));
-  EXPECT_EQ("upper", readThrough(fs, "GAME.nes"));
-  EXPECT_EQ("GAME.NES", fs.onDiskName("gAME.NES"));
-  EXPECT_EQ("ROMS\\NEW.NES", fs.onDiskName("ROMS\\NEW.NES")) << "a missing name stays as asked";
-}
-
-TEST_F(MemoryFileSystemTest, ANameEndingInADotFindsTheNameWithoutExtension) {
-  memory.writeText("rom", "bare");
-  memory.writeText("both", "bare");
-  memory.writeText("both.", "dotted");
-  EXPECT_EQ("bare", readThrough(fs, "ROM."));
-  EXPECT_EQ("dotted", readThrough(fs, "both."));
-  EXPECT_EQ("rom", fs.onDiskName("rom."));
-  EXPECT_EQ(FileInfo::Kind::kMissing, fs.stat("none.").kind);
-}
-
-TEST_F(MemoryFileSystemTest, NewFilesGetTheNameAsSpeltAndReplacedTargetsKeepTheirs) {
-  memory.writeText("roms/game.nes", "old");
-  fs.createExclusive("ROMS\\New Part.Hdr")->close();
-  writeThrough(fs, "ROMS\\~QUARVO.$$$", "new");
-  fs.rename("ROMS\\~QUARVO.$$$", "ROMS\\GAME.NES");
-  EXPECT_EQ((std::vector<std::string>{"New Part.Hdr", "game.nes"}), memory.names("roms"));
-  EXPECT_EQ("new", readThrough(fs, "ROMS\\GAME.NES"));
-  fs.openForBytes("roms\\Fresh.Nes")->close();
-  EXPECT_TRUE(memory.exists("roms/Fresh.Nes"));
 }
 
 TEST_F(MemoryFileSystemTest, RelativeNamesStartFromTheCurrentDirectory) {
@@ -120,111 +82,17 @@ TEST_F(MemoryFileSystemTest, RelativeNamesStartFromTheCurrentDirectory) {
   for (const auto& c : cases) EXPECT_EQ(c.content, readThrough(drives, c.name)) << c.name;
 }
 
-TEST_F(MemoryFileSystemTest, EachFailureHasItsClass) {
-  memory.writeText("GAME.NES", "image");
-  memory.makeDirectory("ROMS");
-  constexpr int kBadFileName = 64, kAccess = 75, kPathNotFound = 76, kOther = 255, kNone = 0;
-  const struct {
-    const char* what;
-    std::function<void()> operation;
-    int expected;
-  } cases[] = {
-      {"star", [&] { fs.openForBytes("A*.NES"); }, kBadFileName},
-      {"question mark", [&] { fs.stat("A?.NES"); }, kBadFileName},
-      {"control character", [&] { fs.createExclusive("TAB\tNAME.NES"); }, kBadFileName},
-      {"DEL", [&] { fs.createExclusive("DEL\x7F.NES"); }, kBadFileName},
-      {"colon inside", [&] { fs.stat("ROMS\\A:B"); }, kBadFileName},
-      {"missing directory", [&] { fs.openForBytes("NOSUCH\\GAME.NES"); }, kPathNotFound},
-      {"missing directory, stat", [&] { fs.stat("NOSUCH\\GAME.NES"); }, kPathNotFound},
-      {"missing directory, create", [&] { fs.createExclusive("NOSUCH\\GAME.NES"); }, kPathNotFound},
-      {"file as directory", [&] { fs.openForBytes("GAME.NES\\X.NES"); }, kPathNotFound},
-      {"list a missing directory", [&] { fs.list("NOSUCH"); }, kPathNotFound},
-      {"list a file", [&] { fs.list("GAME.NES"); }, kPathNotFound},
-      {"sync a missing directory", [&] { fs.syncDirectoryOf("NOSUCH\\GAME.NES"); }, kPathNotFound},
-      {"directory as file", [&] { fs.openForBytes("ROMS"); }, kAccess},
-      {"directory read as file", [&] { fs.openForReading("roms"); }, kAccess},
-      {"delete a directory", [&] { fs.remove("ROMS"); }, kAccess},
-      {"rename over a directory", [&] { fs.rename("GAME.NES", "ROMS"); }, kAccess},
-      {"write to a file opened for reading", [&] { fs.openForReading("GAME.NES")->writeAt(0, "x", 1); }, kAccess},
-      {"read a missing file", [&] { fs.openForReading("MISSING.NES"); }, kOther},
-      {"delete a missing file", [&] { fs.remove("MISSING.NES"); }, kOther},
-      {"rename a missing file", [&] { fs.rename("MISSING.NES", "OTHER.NES"); }, kOther},
-      {"link a missing file", [&] { fs.link("MISSING.NES", "OTHER.NES"); }, kOther},
-      {"link onto an existing name", [&] { fs.link("GAME.NES", "game.nes"); }, kOther},
-      {"create over an existing file", [&] { fs.createExclusive("game.nes"); }, kOther},
-      {"read a closed file",
-       [&] {
-         auto file = fs.openForBytes("GAME.NES");
-         file->close();
-         char byte = 0;
-         file->readAt(0, &byte, 1);
-       },
-       kOther},
-      {"missing file is created", [&] { fs.openForBytes("NEW.NES"); }, kNone},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.expected, failureOf(c.operation)) << c.what;
-  EXPECT_EQ(FileInfo::Kind::kMissing, fs.stat("MISSING.NES").kind);
-  EXPECT_FALSE(memory.exists("MISSING.NES"));
-  EXPECT_EQ(0u, fs.stat("NEW.NES").size);
-  EXPECT_EQ(FileInfo::Kind::kDirectory, fs.stat("roms").kind);
-  EXPECT_EQ("image", textOf(memory.read("GAME.NES")));
-}
-
-TEST_F(MemoryFileSystemTest, AFileWithoutWriteAccessOpensForReadingAndRefusesWrites) {
+TEST_F(MemoryFileSystemTest, AFileKeepsItsModeAndOneWithoutAnyAccessCannotBeOpened) {
   memory.writeText("GAME.NES", "image");
   memory.setPermissions("GAME.NES", 0444);
-  auto file = fs.openForBytes("GAME.NES");
-  EXPECT_FALSE(file->writable());
-  EXPECT_EQ("image", contentOf(*file));
-  EXPECT_EQ(75, failureOf([&] { file->writeAt(5, "!", 1); }));
-  file->close();
-  EXPECT_EQ("image", textOf(memory.read("GAME.NES")));
+  EXPECT_FALSE(fs.openForBytes("GAME.NES")->writable());
   EXPECT_EQ(0444u, fs.stat("GAME.NES").permissions);
   memory.setPermissions("GAME.NES", 0);
   EXPECT_EQ(75, failureOf([&] { fs.openForBytes("GAME.NES"); }));
   EXPECT_EQ(75, failureOf([&] { fs.openForReading("GAME.NES"); }));
+  EXPECT_EQ(75, failureOf([&] { fs.openExisting("GAME.NES"); }));
 }
-
-TEST_F(MemoryFileSystemTest, CreatedFilesGetExactlyTheModeAskedFor) {
-  fs.createExclusive("NEW.NES", 0664)->close();
-  EXPECT_EQ(0664u, fs.stat("NEW.NES").permissions);
-  EXPECT_EQ(0664u, memory.permissionsOf("NEW.NES"));
-  auto unwritable = fs.createExclusive("LOCKED.NES", 0444);
-  unwritable->writeAt(0, "ok", 2);  // the creator may write all the same, as on the host
-  unwritable->close();
-  EXPECT_EQ("ok", textOf(memory.read("LOCKED.NES")));
-}
-
-TEST_F(MemoryFileSystemTest, ListingShowsKindsAndLeavesOutHiddenEntries) {
-  memory.writeText("GAME.NES", "x");
-  memory.writeText(".hidden.nes", "x");
-  memory.makeDirectory("ROMS");
-  memory.makeDirectory(".git");
-  memory.writeText("ROMS/INNER.NES", "x");
-  std::vector<std::tuple<std::string, bool, bool>> listed;
-  for (const auto& e : fs.list("")) listed.emplace_back(e.name, e.isDirectory, e.isLink);
-  std::sort(listed.begin(), listed.end());
-  const std::vector<std::tuple<std::string, bool, bool>> expected = {{"GAME.NES", false, false},
-                                                                     {"ROMS", true, false}};
-  EXPECT_EQ(expected, listed);
-  ASSERT_EQ(1u, fs.list("roms\\").size());
-  EXPECT_EQ("INNER.NES", fs.list("roms\\")[0].name);
-  EXPECT_EQ((std::vector<std::string>{".git", ".hidden.nes", "GAME.NES", "ROMS"}), memory.names());
-}
-
-TEST_F(MemoryFileSystemTest, LengthsAndPositions) {
-  auto file = fs.openForBytes("GAME.NES");
-  file->writeAt(4, "NES", 3);
-  EXPECT_EQ(7u, file->length());
-  char back[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-  EXPECT_EQ(7u, file->readAt(0, back, 8));  // short at the end
-  EXPECT_EQ(std::string("\0\0\0\0NES", 7), std::string(back, 7));  // the gap reads as zeros
-  EXPECT_EQ(0u, file->readAt(100, back, 8));
-  file->close();
-  EXPECT_EQ(7u, fs.stat("GAME.NES").size);
-}
-
-TEST_F(MemoryFileSystemTest, HardLinksGiveASecondName) {
+TEST_F(MemoryFileSystemTest, HardLinksShareTheirBytes) {
   memory.writeText("GAME.NES", "image");
   ASSERT_TRUE(fs.link("game.nes", "GAME.BAK"));
   EXPECT_TRUE(memory.sameFile("GAME.NES", "GAME.BAK"));
@@ -232,32 +100,13 @@ TEST_F(MemoryFileSystemTest, HardLinksGiveASecondName) {
   EXPECT_EQ("changed", readThrough(fs, "GAME.BAK"));
   fs.remove("GAME.NES");
   EXPECT_EQ("changed", readThrough(fs, "GAME.BAK"));
-  // Renaming one name of a file onto another of its names changes nothing.
-  ASSERT_TRUE(fs.link("GAME.BAK", "SECOND.BAK"));
-  fs.rename("GAME.BAK", "second.bak");
-  EXPECT_EQ((std::vector<std::string>{"GAME.BAK", "SECOND.BAK"}), memory.names());
 }
-
 TEST_F(MemoryFileSystemTest, WithoutHardLinksLinkAnswersFalse) {
   MemoryFileSystem fat(MemoryFileSystem::Options{.hardLinks = false});
   fat.writeText("GAME.NES", "image");
   EXPECT_FALSE(fat.link("GAME.NES", "GAME.BAK"));
   EXPECT_EQ(std::vector<std::string>{"GAME.NES"}, fat.names());
   EXPECT_FALSE(fs.link("", "X")) << "no link to a directory either";
-}
-
-TEST_F(MemoryFileSystemTest, AnOpenFileKeepsItsBytesWhateverHappensToItsName) {
-  memory.writeText("GAME.NES", "old");
-  auto open = fs.openForReading("GAME.NES");
-  writeThrough(fs, "~QUARVO.$$$", "new");
-  fs.rename("~QUARVO.$$$", "GAME.NES");
-  EXPECT_EQ("old", contentOf(*open));
-  EXPECT_EQ("new", readThrough(fs, "GAME.NES"));
-  auto removed = fs.openForBytes("GAME.NES");
-  fs.remove("GAME.NES");
-  removed->writeAt(3, "!", 1);
-  EXPECT_EQ("new!", contentOf(*removed));
-  EXPECT_FALSE(memory.exists("GAME.NES"));
 }
 
 TEST_F(MemoryFileSystemTest, DirectoriesMoveWithWhatIsInThem) {
