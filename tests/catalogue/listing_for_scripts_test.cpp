@@ -323,5 +323,42 @@ TEST(ListingForScripts, AClosedPipeEndsTheRunAtOnceBySigpipe) {
   for (const std::string& name : dir.names()) EXPECT_FALSE(name.starts_with("~QUARVO")) << name;
 }
 
+// Any command whose transcript goes into a pipe nobody reads: the check of
+// an image with junk, its question to be answered "y", ends by SIGPIPE at
+// its first output, before anything is written; the image and its folder
+// stay as they were.
+TEST(ListingForScripts, ACheckIntoAClosedPipeEndsBeforeItWritesAnything) {
+  TempDir dir;
+  const Bytes junk = ImageBuilder().pages(2, 1).reserved({'J', 'U', 'N', 'K', 0, 0, 0, 0}).build();
+  dir.write("GAME.NES", junk);
+  int out[2];
+  int in[2];
+  ASSERT_EQ(0, ::pipe(out));
+  ASSERT_EQ(0, ::pipe(in));
+  ::close(out[0]);  // the reader is gone before the program starts
+  ASSERT_EQ(1, ::write(in[1], "y", 1));
+  ::close(in[1]);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(in[0], STDIN_FILENO);
+    ::close(out[1]);
+    ::close(in[0]);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
+    ::execl(QUARVO_BINARY, "quarvo", "-c:e", "game", static_cast<char*>(nullptr));
+    ::_exit(98);
+  }
+  ::close(out[1]);
+  ::close(in[0]);
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ(SIGPIPE, WTERMSIG(status));
+  EXPECT_EQ(junk, dir.read("GAME.NES"));
+  EXPECT_EQ((std::vector<std::string>{"GAME.NES"}), dir.names());
+}
+
 }  // namespace
 }  // namespace quarvo::testing
