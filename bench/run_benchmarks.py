@@ -350,6 +350,51 @@ def tile_sheet_case(quarvo, scratch, args):
     return ok
 
 
+def make_distinct_images(path, count):
+    """`count` images of 16 KiB PRG and 8 KiB CHR, each with data of its own; their bytes."""
+    os.makedirs(path, exist_ok=True)
+    images = []
+    for i in range(count):
+        data = (i.to_bytes(4, "little") * ((PRG_PAGE + CHR_PAGE) // 4))
+        image = header(1, 1) + data
+        with open(os.path.join(path, f"G{i:05d}.NES"), "wb") as out:
+            out.write(image)
+        images.append(image)
+    return images
+
+
+def list_with_references(quarvo, scratch, args):
+    """0: the listing with all three kinds of database loaded (made-up nes20db
+    and DAT files of real size, half the images known to each; Debian's
+    NstDatabase when installed, else a made-up one), against sha1sum of the
+    same files; and the loading of the databases alone against the listing."""
+    import synthetic_databases
+    images_dir = os.path.join(scratch, "distinct")
+    images = make_distinct_images(images_dir, args.small_images)
+    databases = os.path.join(scratch, "databases")
+    known = images[: args.small_images // 2]
+    paths = synthetic_databases.write_all(databases, known, nst=not os.path.exists(REAL_DATABASE))
+    if os.path.exists(REAL_DATABASE):
+        paths.insert(0, REAL_DATABASE)
+    os.environ["QUARVO_DATABASE"] = ":".join(paths)
+    try:
+        listing = median_runs(lambda: None, [quarvo, "-l", "*.nes"], images_dir, args.runs, stdin_path="/dev/null")
+        ok = report(f"0 list (-l) of {args.small_images}, 3 databases", listing,
+                    median_runs(lambda: None, "sha1sum *.NES > /dev/null", images_dir, args.runs, shell=True), 1.5,
+                    peak_mib=32)
+        loading = median_runs(lambda: None, [quarvo, "--databases"], images_dir, args.runs)
+        share = loading[0] / listing[0]
+        verdict = "ok" if share <= 0.1 and loading[1] <= 32 * 1024 else "MISSED"
+        print(f"{'  loading the databases alone':<34} quarvo {loading[0]:8.3f}s  "
+              f"{100 * share:5.1f}% of the listing (target 10%)  peak {loading[1] / 1024:6.2f} MiB  {verdict}",
+              flush=True)
+        return ok and verdict == "ok"
+    finally:
+        del os.environ["QUARVO_DATABASE"]
+        shutil.rmtree(images_dir, ignore_errors=True)
+        shutil.rmtree(databases, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--quarvo", default="build/quarvo")
@@ -409,6 +454,8 @@ def main():
             if wanted(7):
                 ok &= list_with_database(quarvo, small, args)
             shutil.rmtree(small, ignore_errors=True)
+        if wanted(0):
+            ok &= list_with_references(quarvo, scratch, args)
         if wanted(6):
             ok &= scale_case(quarvo, scratch, args.scale, args.runs, 1.3)
             scale_in_memory(quarvo, args.scale, args.runs)

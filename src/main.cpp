@@ -50,6 +50,6 @@ int main(int argc, char** argv) {
   BuiltinInterpreter interpreter(fs);
   ProcessStreams streams;
   Session session(systemConsole->console(), fs, interpreter, streams);
-  session.loadDatabase = [] { return openGameDatabase(processEnvironment); };
+  session.loadDatabases = [] { return openGameDatabases(processEnvironment); };
   return runProgram(session, arguments);
 }

@@ -54,6 +54,39 @@ def database_entry(data, mapper, battery):
 
 ZELDA_LIKE = image(2, 1, 0x01)
 
+
+def sums_of(data, sha1_upper=True):
+    return f"{zlib.crc32(data):08X}", hashlib.sha1(data).hexdigest().upper()
+
+
+# The header the tour's nes20db gives ZELDA_LIKE: mapper 1, vertical, a
+# battery, 8 KiB of PRG-NVRAM.
+QUEST_NES2_HEADER = bytes([0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x13, 0x08, 0, 0, 0x70, 0, 0, 0, 0, 0])
+
+
+def nes20db_entry(data, name):
+    """A NES 2.0 header database that knows the image `data` as mapper 1 with an 8 KiB battery RAM."""
+    rom = data[16:]
+    prg, chr_ = rom[:2 * PRG_PAGE], rom[2 * PRG_PAGE:]
+    (pc, ps), (cc, cs), (rc, rs) = sums_of(prg), sums_of(chr_), sums_of(rom)
+    return (f'<?xml version="1.0" encoding="UTF-8"?>\n<nes20db date="2020-09-27">\n\t<game>\n'
+            f'\t\t<!-- Licensed USA\\{name}.nes -->\n'
+            f'\t\t<prgrom size="{len(prg)}" crc32="{pc}" sha1="{ps}" sum16="0000"/>\n'
+            f'\t\t<chrrom size="{len(chr_)}" crc32="{cc}" sha1="{cs}" sum16="0000"/>\n'
+            f'\t\t<rom size="{len(rom)}" crc32="{rc}" sha1="{rs}"/>\n\t\t<prgnvram size="8192"/>\n'
+            f'\t\t<pcb mapper="1" submapper="0" mirroring="V" battery="1"/>\n'
+            f'\t\t<console type="0" region="0"/>\n\t</game>\n</nes20db>\n').encode()
+
+
+def dat_entry(data, header, name):
+    """A No-Intro DAT in clrmamepro's form: the image once with `header`, once without one."""
+    rom = data[16:]
+    (fc, fs), (rc, rs) = sums_of(header + rom), sums_of(rom)
+    return (f'clrmamepro (\n\tname "Nintendo - Nintendo Entertainment System"\n\tversion 20260101-000000\n)\n\n'
+            f'game (\n\tname "{name}"\n'
+            f'\trom ( name "{name}.nes" size {len(rom) + 16} crc {fc} sha1 {fs} flags verified )\n'
+            f'\trom ( name "{name}.unh" size {len(rom)} crc {rc} sha1 {rs} )\n)\n').encode()
+
 # An 8x8 picture of each letter the tile tour spells, "#" the pixels set.
 LETTERS = {
     "Q": [" ####  ", "##  ## ", "##  ## ", "##  ## ", "## ### ", " ####  ", "    ## ", "       "],
@@ -121,6 +154,12 @@ TOURS = {
         {"quest.nes": ZELDA_LIKE, "db.xml": database_entry(ZELDA_LIKE, 1, True)},
         [(["-i", "quest"], "")],
     ),
+    "references": (
+        {"quest.nes": ZELDA_LIKE, "fixed.nes": QUEST_NES2_HEADER + ZELDA_LIKE[16:],
+         "nes20db.xml": nes20db_entry(ZELDA_LIKE, "Quest (USA)"),
+         "nointro.dat": dat_entry(ZELDA_LIKE, QUEST_NES2_HEADER, "Quest (USA)")},
+        [(["--databases"], ""), (["-i", "quest"], ""), (["-l", "*.nes"], "")],
+    ),
     "list": (
         {"quest.nes": ZELDA_LIKE, "db.xml": database_entry(ZELDA_LIKE, 1, True),
          "Super Mario Bros. 3 (USA).nes": image(4, 2, 0x41, 0x40, footer=b"footer"),
@@ -170,9 +209,10 @@ def run_tour(quarvo, name, sheets):
                 os.rename(os.path.join(directory, "game.nes"), os.path.join(directory, "old.nes"))
             shown = " ".join(f"'{a}'" if any(c in a for c in "*? ") else a for a in arguments)
             lines.append(f"$ quarvo {shown}")
-            # The game database is the tour's own (or none), whatever this machine has.
-            database = os.path.join(directory, "db.xml")
-            environment = dict(os.environ, QUARVO_DATABASE=database if os.path.exists(database) else "")
+            # The game databases are the tour's own (or none), whatever this machine has,
+            # named as the directory holds them.
+            databases = sorted(n for n in os.listdir(directory) if n.endswith((".xml", ".dat")))
+            environment = dict(os.environ, QUARVO_DATABASE=":".join(databases))
             result = subprocess.run([quarvo] + arguments, cwd=directory, input=keys.encode(), env=environment,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
             lines.extend(result.stdout.decode("utf-8", "replace").rstrip("\n").split("\n"))

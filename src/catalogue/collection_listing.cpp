@@ -44,19 +44,27 @@ ImageLayout layoutOf(const ListedImage& image) { return image.header.formatOrDef
 struct ListingColumn {
   std::size_t width;  // padded to at least this
   bool right;         // padded on the left
-  std::string (*text)(const ListedImage& image);
+  // The column's text, or nothing when the row has no such column.
+  std::optional<std::string> (*text)(const ListedImage& image);
 };
 
+// The game's column: its name in double quotes, "-" when none is known.
+std::optional<std::string> gameText(const ListedImage& i) {
+  if (!i.gameColumn) return std::nullopt;
+  return i.game ? "\"" + *i.game + "\"" : std::string("-");
+}
+
 constexpr ListingColumn kColumns[] = {
-    {7, false, [](const ListedImage& i) { return formatWord(i.header); }},
-    {7, false, [](const ListedImage& i) { return mapperText(i.header); }},
-    {6, true, [](const ListedImage& i) { return sizeText(layoutOf(i).prgBytes, "k", ""); }},
-    {6, true, [](const ListedImage& i) { return sizeText(layoutOf(i).chrBytes, "k", ""); }},
-    {1, false, [](const ListedImage& i) { return std::string(1, mirroringLetter(i.header)); }},
-    {1, false, [](const ListedImage& i) { return std::string(i.header.battery ? "B" : "-"); }},
-    {1, false, [](const ListedImage& i) { return std::string(layoutOf(i).trainer ? "T" : "-"); }},
-    {8, false, [](const ListedImage& i) { return crc32Hex(i.identity.sums.prgChr.crc32); }},
-    {0, false, [](const ListedImage& i) { return i.state; }},
+    {7, false, [](const ListedImage& i) -> std::optional<std::string> { return formatWord(i.header); }},
+    {7, false, [](const ListedImage& i) -> std::optional<std::string> { return mapperText(i.header); }},
+    {6, true, [](const ListedImage& i) -> std::optional<std::string> { return sizeText(layoutOf(i).prgBytes, "k", ""); }},
+    {6, true, [](const ListedImage& i) -> std::optional<std::string> { return sizeText(layoutOf(i).chrBytes, "k", ""); }},
+    {1, false, [](const ListedImage& i) -> std::optional<std::string> { return std::string(1, mirroringLetter(i.header)); }},
+    {1, false, [](const ListedImage& i) -> std::optional<std::string> { return std::string(i.header.battery ? "B" : "-"); }},
+    {1, false, [](const ListedImage& i) -> std::optional<std::string> { return std::string(layoutOf(i).trainer ? "T" : "-"); }},
+    {8, false, [](const ListedImage& i) -> std::optional<std::string> { return crc32Hex(i.prgChr.crc32); }},
+    {0, false, [](const ListedImage& i) -> std::optional<std::string> { return i.state; }},
+    {0, false, gameText},
 };
 
 // The key of each header field in the JSON object.
@@ -95,10 +103,18 @@ std::string hexBytes(const std::uint8_t* bytes, std::size_t n) {
   return hex;
 }
 
-nlohmann::ordered_json sumsJson(const Checksum& sum) {
+nlohmann::ordered_json sumsJson(const ListedSums& sum) {
   nlohmann::ordered_json sums = {{"crc32", crc32Hex(sum.crc32)}, {"bytes", sum.bytes}};
-  if (sum.sha1 != Sha1Digest{}) sums["sha1"] = sha1Hex(sum.sha1);
+  if (sum.sha1) sums["sha1"] = sha1Hex(*sum.sha1);
   return sums;
+}
+
+ListedSums listed(const Checksum& sum) {
+  return {sum.crc32, sum.sha1 == Sha1Digest{} ? std::nullopt : std::optional<Sha1Digest>(sum.sha1), sum.bytes};
+}
+
+ListedSums listed(const StretchSum& sum) {
+  return {sum.crc32, sum.hasSha1 ? std::optional<Sha1Digest>(sum.sha1) : std::nullopt, sum.bytes};
 }
 
 std::vector<std::string> stateList(const std::string& state) {
@@ -144,11 +160,49 @@ std::string imageState(const InesHeader& header, std::uint64_t length, const std
   return state.empty() ? "ok" : state;
 }
 
+
+std::string referenceState(const InesHeader& header, std::uint64_t length, const ImageIdentity& identity) {
+  std::string state;
+  const auto add = [&state](const std::string& word) { state += (state.empty() ? "" : ",") + word; };
+  const std::optional<GivenHeader>& given = identity.header;
+  std::uint64_t footerStart = header.formatOrDefault().layout(header).footerStart(length);
+  if (identity.found.matches.empty()) {
+    add("unknown");
+  } else if (!given) {
+    add("ok");  // known, with no header to hold against the image's
+  } else if (given->whole) {
+    const bool same = given->bytes == header.bytes;
+    add(!same ? "database" : identity.found.verified() ? "verified" : "ok");
+    // What follows the game's data is no part of it.
+    footerStart = std::min(length, kHeaderSize + given->dataBytes);
+  } else {
+    const std::optional<GameRecord> record = *given->record;
+    const bool differs = !differencesFromDatabase(header, *record).empty();
+    add(!differs                                          ? std::string("ok")
+        : mayChangeHeader(*record, header.formatOrDefault()) ? std::string("database")
+                                                             : std::string(differsState(*record)));
+    footerStart = dataLayout(header, record).footerStart(length);
+  }
+  if (header.formatOrDefault().hasJunk(header)) add("junk");
+  if (length > footerStart) add("footer:" + std::to_string(length - footerStart));
+  const std::uint64_t missing = header.formatOrDefault().layout(header).missingFrom(length);
+  if (missing > 0) add("short:" + std::to_string(missing));
+  if (identity.health) {
+    for (const std::string& finding : healthStates(*identity.health)) add(finding);
+  }
+  return state;
+}
+
+
 bool isGoodState(std::string_view state) { return state == "ok" || state == "verified"; }
 
 std::string listingLine(const ListedImage& image) {
   std::string line;
-  for (const ListingColumn& column : kColumns) line += padded(column.text(image), column.width, column.right) + " ";
+  for (const ListingColumn& column : kColumns) {
+    if (const std::optional<std::string> text = column.text(image)) {
+      line += padded(*text, column.width, column.right) + " ";
+    }
+  }
   line += image.path;
   return line;
 }
@@ -174,30 +228,75 @@ std::string listingJson(const ListedImage& image) {
   for (const HeaderField& field : h.formatOrDefault().fields()) fields[fieldKey(field.id)] = h.*field.value;
   row["header"] = std::move(fields);
   row["header_bytes"] = hexBytes(h.bytes.data(), h.bytes.size());
-  row["prg_chr"] = sumsJson(image.identity.sums.prgChr);
-  row["rom"] = sumsJson(image.identity.sums.afterHeader);
+  row["prg_chr"] = sumsJson(image.prgChr);
+  row["rom"] = sumsJson(image.rom);
   row["state"] = image.state;
   row["states"] = stateList(image.state);
-  if (const auto& record = image.identity.record) {
-    row["database"] = databaseKindName(record->source);
-    if (!record->name.empty()) row["game"] = record->name;
-  }
+  if (!image.database.empty()) row["database"] = image.database;
+  if (image.game) row["game"] = *image.game;
   // A path that is not UTF-8 goes out with U+FFFD for its stray bytes; its
   // bytes are in path_bytes.
   return row.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Outcome listImage(const CommandContext& context) {
-  CurrentFile& file = context.file;
+namespace {
+
+// The row of an image, in the form the options ask for, with its end.
+void writeRow(const CommandContext& context, const ListedImage& image) {
   const SwitchOptions& options = context.options;
-  const RomIdentity identity = identifyRom(*file.image, file.header, context.database,
-                                           options.jsonLines ? Need::kAllSums : Need::kRecord, HealthCheck::kScan);
-  const std::string path = foundPath(context.fs, file.directoryPart, file.fileNamePart, file.listedName);
-  const ListedImage image{file.header, file.image->length(), identity,
-                          imageState(file.header, file.image->length(), identity.record, identity.health), path};
   std::string row = options.jsonLines ? listingJson(image) : listingLine(image);
   row.push_back(options.nulEndsLines ? '\0' : '\n');
   context.streams.out(row);
+}
+
+std::string pathOf(const CommandContext& context) {
+  const CurrentFile& file = context.file;
+  return foundPath(context.fs, file.directoryPart, file.fileNamePart, file.listedName);
+}
+
+Outcome listWithReferences(const CommandContext& context) {
+  CurrentFile& file = context.file;
+  const ImageIdentity identity = identifyImage(*file.image, &file.header, *context.database, HealthCheck::kScan);
+  const std::string path = pathOf(context);
+  ListedImage image{file.header, file.image->length(), referenceState(file.header, file.image->length(), identity),
+                    path, {}, {}, {}, {}, true};
+  if (context.options.jsonLines) {
+    // Every SHA-1 for the JSON row, where the look-up made only those it needed.
+    const RomChecksums sums = computeRomChecksums(file.image->file(), file.header.formatOrDefault().layout(file.header));
+    image.prgChr = listed(sums.prgChr);
+    image.rom = listed(sums.afterHeader);
+  } else {
+    if (!identity.sums.prgChr.empty()) image.prgChr = listed(identity.sums.prgChr.front());
+    image.rom = listed(identity.sums.rom);
+  }
+  // The database the header's facts come from, else the first that knows it.
+  const DatabaseMatch* known = identity.found.headerSource();
+  if (!known && !identity.found.matches.empty()) known = &identity.found.matches.front();
+  if (known) image.database = databaseKindName(known->record->source);
+  if (const DatabaseMatch* named = identity.found.named()) image.game = named->record->name;
+  writeRow(context, image);
+  return isGoodState(image.state) ? result::kOk : result::kNeedsMending;
+}
+
+}  // namespace
+
+Outcome listImage(const CommandContext& context) {
+  if (context.database && hasReferenceDatabases(*context.database)) return listWithReferences(context);
+  CurrentFile& file = context.file;
+  const RomIdentity identity = identifyRom(*file.image, file.header, context.database,
+                                           context.options.jsonLines ? Need::kAllSums : Need::kRecord,
+                                           HealthCheck::kScan);
+  const std::string path = pathOf(context);
+  ListedImage image{file.header, file.image->length(),
+                    imageState(file.header, file.image->length(), identity.record, identity.health), path,
+                    {}, {}, {}, {}, false};
+  image.prgChr = listed(identity.sums.prgChr);
+  image.rom = listed(identity.sums.afterHeader);
+  if (identity.record) {
+    image.database = databaseKindName(identity.record->source);
+    if (!identity.record->name.empty()) image.game = identity.record->name;
+  }
+  writeRow(context, image);
   return isGoodState(image.state) ? result::kOk : result::kNeedsMending;
 }
 

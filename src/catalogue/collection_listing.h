@@ -18,6 +18,16 @@
 // "blank:PRG n" / "blank:CHR n" (a bank, or a run "n-m", all 00 or all FF),
 // "overdump:PRG" / "overdump:CHR", "chr-in-prg" (dump_health.h).
 //
+// When the run reads databases that name games and give whole headers
+// (nes20db, a DAT), the state begins with what they say: "verified" (a
+// headered DAT entry knows the whole file), "ok" (known, and the header is
+// the one the databases give), "database" (known, the header differs),
+// "nstdb-differs" (only NstDatabase knows it, and it differs from its NES
+// 2.0 header), "unknown" (no database knows it); then the check's own mends
+// ("junk", "footer:N", "short:N") and the dump's health. The game's name
+// then follows the state, in double quotes ("-" when no database names it),
+// before the path.
+//
 // Each row ends with a line end, or with subcommand z with a NUL byte. With
 // subcommand j each row is one JSON object instead (JSON Lines): the path,
 // the format, every header field, the sizes, the checksums, the states and
@@ -31,6 +41,8 @@
 #include <string_view>
 
 #include "gamedb/game_database.h"
+#include "identity/image_identity.h"
+#include "identity/rom_checksums.h"
 #include "identity/rom_identity.h"
 #include "ui/command_context.h"
 
@@ -40,22 +52,38 @@ namespace quarvo {
 std::string imageState(const InesHeader& header, std::uint64_t length, const std::optional<GameRecord>& record,
                        const std::optional<DumpHealth>& health = std::nullopt);
 
+// The state of an image that databases of games and whole headers looked up.
+std::string referenceState(const InesHeader& header, std::uint64_t length, const ImageIdentity& identity);
+
 // True for the states of an image that needs nothing ("ok", "verified").
 bool isGoodState(std::string_view state);
+
+// One stretch's sums as a row gives them.
+struct ListedSums {
+  std::uint32_t crc32 = 0;
+  std::optional<Sha1Digest> sha1;  // when made
+  std::uint64_t bytes = 0;
+};
 
 // Everything a row says of one image, from which each of its forms is made.
 struct ListedImage {
   const InesHeader& header;
   std::uint64_t length;  // the file's
-  const RomIdentity& identity;
-  std::string state;     // imageState
+  std::string state;     // imageState or referenceState
   std::string_view path;  // as found
+  ListedSums prgChr;
+  ListedSums rom;  // everything after the header
+  // The kind of the database that knows the image ("" for none), and the
+  // game's name when one names it.
+  std::string database;
+  std::optional<std::string> game;
+  // The row has the game's column (databases that name games were read).
+  bool gameColumn = false;
 };
 
 // The row in columns, without its end.
 std::string listingLine(const ListedImage& image);
-// The row as one JSON object on one line, without its end. The checksums'
-// SHA-1s are there when the identity has them.
+// The row as one JSON object on one line, without its end.
 std::string listingJson(const ListedImage& image);
 
 // Requires the file's image open and its header decoded. Writes its row to

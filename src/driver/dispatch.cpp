@@ -45,7 +45,13 @@ Outcome dispatchFile(Session& session) {
   if (command == CommandKind::kJoin) return joinOrApply(session, context);
   file.image = openImageIfPresent(session.fs, file.imagePath());
   if (!file.image) return result::kFileNotFound;
-  if (!hasSignature(*file.image)) return result::kNoValidHeader;
+  if (!hasSignature(*file.image)) {
+    // A headerless dump the databases know can be given its header.
+    if (command == CommandKind::kCheck) {
+      if (const auto outcome = offerHeaderForData(context)) return *outcome;
+    }
+    return result::kNoValidHeader;
+  }
   if (command == CommandKind::kEdit) {
     return editHeader(session.console, file) ? result::kOk : result::kAborted;
   }

@@ -29,21 +29,18 @@ Next guarded(Session& session, Step step) {
 // on without it.
 // The listing names it on standard error, beside its rows.
 void openDatabase(Session& session) {
-  DatabaseLoad load = session.loadDatabase();
-  session.databaseUnread = !load.error.empty();
+  DatabaseSet databases = session.loadDatabases();
+  session.databaseUnread = !databases.failures().empty();
   const bool listing = session.options.command == CommandKind::kList;
   // One line for each database that could not be read.
-  for (std::size_t at = 0; at < load.error.size();) {
-    const std::size_t end = std::min(load.error.find('\n', at), load.error.size());
-    const std::string line = load.error.substr(at, end - at);
+  for (const DatabaseFailure& failure : databases.failures()) {
     if (listing) {
-      session.streams.err(line + "\n");
+      session.streams.err(failure.line + "\n");
     } else {
-      session.console.printLine(line);
+      session.console.printLine(failure.line);
     }
-    at = end + 1;
   }
-  session.database = std::move(load.database);
+  if (!databases.empty()) session.database = std::make_unique<DatabaseSet>(std::move(databases));
 }
 
 // Path split, usage rule, ".NES" default, then the walk.

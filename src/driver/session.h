@@ -13,7 +13,7 @@
 #include "console/console.h"
 #include "console/standard_streams.h"
 #include "driver/listing_reader.h"
-#include "gamedb/game_database.h"
+#include "gamedb/database_set.h"
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
 #include "host/working_files.h"
@@ -54,9 +54,10 @@ struct Session {
   // Standard output and error beside the screen: the listing writes there.
   StandardStreams& streams;
   SwitchOptions options;
-  // The game database, read once when a command first needs it.
-  std::function<DatabaseLoad()> loadDatabase = [] { return DatabaseLoad{}; };
-  std::unique_ptr<GameDatabase> database;
+  // The game databases, read once when a command first needs them; none
+  // when none could be read.
+  std::function<DatabaseSet()> loadDatabases = [] { return DatabaseSet{}; };
+  std::unique_ptr<DatabaseSet> database;
   bool usageShown = false;
   bool anyFileFailed = false;
   // A game database that was to be read could not be (missing, unreadable,

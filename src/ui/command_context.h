@@ -5,7 +5,7 @@
 // returns (ui/outcome.h).
 
 #include "console/standard_streams.h"
-#include "gamedb/game_database.h"
+#include "gamedb/database_set.h"
 #include "host/file_system.h"
 #include "image/current_file.h"
 #include "ui/dialog.h"
@@ -19,7 +19,7 @@ struct CommandContext {
   CurrentFile& file;
   const SwitchOptions& options;
   const Dialog& dialog;
-  const GameDatabase* database;
+  const DatabaseSet* database;  // none: no database could be read
   // Standard output and error, for what scripts read (the listing).
   StandardStreams& streams;
 

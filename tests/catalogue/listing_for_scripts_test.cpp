@@ -172,26 +172,33 @@ TEST(ListingForScripts, JsonRowsCarryTheHeaderSizesSumsStatesAndGame) {
   EXPECT_TRUE(row["state"] == "ok" || row["state"] == "verified") << row.dump();
   EXPECT_EQ(nlohmann::json::array({row["state"]}), row["states"]);
 
-  // The image with a footer: the database does not know it by its sums.
-  EXPECT_EQ(nlohmann::json::array({"footer:5"}), other["states"]);
+  EXPECT_EQ("Game (World)", row["game"]);
+  EXPECT_EQ("Logiqx DAT", row["database"]);
+
+  // The image with a footer: the database knows the game before it.
+  EXPECT_EQ(nlohmann::json::array({"ok", "footer:5"}), other["states"]);
+  EXPECT_EQ("Game (World)", other["game"]);
   EXPECT_EQ(image.size() + 5, other["file_bytes"].get<std::size_t>());
   EXPECT_EQ(sumsOf(concat({image, Bytes(5, 0xEE)}), 16, image.size() - 16 + 5).crc, other["rom"]["crc32"]);
-  EXPECT_FALSE(other.contains("game")) << other.dump();
+  EXPECT_EQ(sumsOf(concat({image, Bytes(5, 0xEE)}), 16, image.size() - 16 + 5).sha1, other["rom"]["sha1"]);
   EXPECT_EQ("", run.errors());
 }
 
 // The game's name and the database's kind, when a database knows the image.
 TEST(ListingForScripts, JsonRowsNameTheGameTheDatabaseKnows) {
   const InesHeader header = decodeHeader(HeaderBytes{'N', 'E', 'S', 0x1A, 2, 1}, 16 + 32768 + 8192);
-  RomIdentity identity;
-  identity.record = GameRecord{.source = DatabaseKind::kNes20db, .name = "Game (World)"};
-  const nlohmann::json known = nlohmann::json::parse(listingJson({header, 40976, identity, "ok", "g.nes"}));
+  ListedImage image{header, 40976, "ok", "g.nes", {}, {}, "nes20db", "Game (World)", true};
+  const nlohmann::json known = nlohmann::json::parse(listingJson(image));
   EXPECT_EQ("Game (World)", known["game"]);
   EXPECT_EQ("nes20db", known["database"]);
-  identity.record->name.clear();
-  const nlohmann::json unnamed = nlohmann::json::parse(listingJson({header, 40976, identity, "ok", "g.nes"}));
+  EXPECT_TRUE(listingLine(image).ends_with(" ok \"Game (World)\" g.nes")) << listingLine(image);
+  image.game.reset();
+  image.database.clear();
+  const nlohmann::json unnamed = nlohmann::json::parse(listingJson(image));
   EXPECT_FALSE(unnamed.contains("game")) << unnamed.dump();
+  EXPECT_FALSE(unnamed.contains("database")) << unnamed.dump();
   EXPECT_EQ(nlohmann::json::array({"ok"}), unnamed["states"]);
+  EXPECT_TRUE(listingLine(image).ends_with(" ok - g.nes")) << listingLine(image);
 }
 
 TEST(ListingForScripts, MessagesGoToStandardErrorOneLineEachNamingTheFile) {
