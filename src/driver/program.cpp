@@ -30,9 +30,20 @@ Next guarded(Session& session, Step step) {
 // The game database, for the commands that use it: read once, and a
 // database that cannot be read is named with its reason before the run goes
 // on without it.
+// The commands that print lines for scripts name it on standard error,
+// beside their lines.
 void openDatabase(Session& session) {
   DatabaseSet databases = session.loadDatabases();
-  for (const DatabaseFailure& failure : databases.failures()) session.console.printLine(failure.line);
+  session.databaseUnread = !databases.failures().empty();
+  const bool listing = session.options.printsLines();
+  // One line for each database that could not be read.
+  for (const DatabaseFailure& failure : databases.failures()) {
+    if (listing) {
+      session.streams.err(failure.line + "\n");
+    } else {
+      session.console.printLine(failure.line);
+    }
+  }
   if (!databases.empty()) session.database = std::make_unique<DatabaseSet>(std::move(databases));
 }
 
@@ -49,7 +60,7 @@ FixSettings fixSettings(const SwitchOptions& options) {
 // A fix needs a database to fix from: without one it ends before the walk.
 bool prepareFix(Session& session) {
   if (!session.database) {
-    session.console.printLine("No game database could be read, so nothing can be fixed.");
+    session.streams.err("No game database could be read, so nothing can be fixed.\n");
     session.nothingToWorkFrom = true;
     return false;
   }
@@ -62,7 +73,7 @@ bool prepareFix(Session& session) {
 // The undo takes the log as its path (the fix's log when none is given).
 void undo(Session& session, const SwitchAndPath& chosen) {
   const std::string log = chosen.path.empty() ? session.fixLogPath : chosen.path;
-  const int status = undoFixes(session.fs, session.console, log);
+  const int status = undoFixes(session.fs, session.streams, log);
   if (status == 1) session.anyFileFailed = true;
   if (status == 2) session.nothingToWorkFrom = true;
 }
@@ -103,16 +114,19 @@ void finishFix(Session& session, WalkProgress& progress) {
   progress.finish();
   if (!session.fix) return;
   try {
-    session.fix->finish(session.console);
+    session.fix->finish(session.streams);
     if (session.fix->anyFailed()) session.anyFileFailed = true;
   } catch (const FsError& error) {
-    session.console.printLine(shownPath(session.fixLogPath) + ": " + error.what());
+    session.streams.err(shownPath(session.fixLogPath) + ": " + error.what() + "\n");
     session.anyFileFailed = true;
   }
 }
 
+// The listing's status tells a script also that a database it was to use
+// could not be read: its rows are then the checks' own.
 int exitStatus(const Session& session) {
   if (session.usageShown || session.nothingToWorkFrom) return 2;
+  if (session.options.command == CommandKind::kList && session.databaseUnread) return 2;
   return session.anyFileFailed ? 1 : 0;
 }
 

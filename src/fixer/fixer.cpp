@@ -2,6 +2,7 @@
 
 #include "base/interrupt_cleanup.h"
 #include "base/text.h"
+#include "host/found_path.h"
 #include "rebuild/rewriter.h"
 
 namespace quarvo {
@@ -45,15 +46,15 @@ FixWalk::FixWalk(const ImageReferences& references, FixSettings settings, FileSy
 
 FixWalk::~FixWalk() = default;
 
-void FixWalk::emit(Console& console, std::string line) {
+void FixWalk::emit(StandardStreams& streams, std::string line) {
   if (batch_.empty()) {
-    console.printLine(line);
+    streams.out(line + "\n");
   } else {
     batch_.push_back({std::move(line), nullptr, {}, {}});
   }
 }
 
-void FixWalk::commitBatch(Console& console) {
+void FixWalk::commitBatch(StandardStreams& streams) {
   if (batch_.empty()) return;
   std::string notLogged;
   try {
@@ -73,7 +74,7 @@ void FixWalk::commitBatch(Console& console) {
         anyFailed_ = true;
       }
     }
-    console.printLine(pending.line);
+    streams.out(pending.line + "\n");
   }
   batch_.clear();
   held_.reset();
@@ -82,18 +83,19 @@ void FixWalk::commitBatch(Console& console) {
 Outcome FixWalk::fixImage(const CommandContext& context) {
   CurrentFile& file = context.file;
   Console& console = context.console();
-  std::string path = file.imagePath();
+  StandardStreams& streams = context.streams;
+  // The path a script gets, and the one the program opens.
+  std::string path = foundPath(context.fs, file.directoryPart, file.fileNamePart, file.listedName);
+  const std::string imagePath = file.imagePath();
   const auto failed = [&](const std::string& reason) {
-    emit(console, outcomeLine("failed", path, reason));
+    emit(streams, outcomeLine("failed", path, reason));
     return result::kNeedsMending;
   };
   FixPlan plan;
   try {
-    // A walk's listing has the name as it is on disk already.
-    if (file.listedName.empty()) path = context.fs.onDiskName(path);
     // The run's own log is no image of the set.
-    if (!settings_.dryRun && sameIgnoringCase(path, log_.path())) return result::kOk;
-    const FileInfo info = context.fs.stat(path);
+    if (!settings_.dryRun && sameIgnoringCase(imagePath, log_.path())) return result::kOk;
+    const FileInfo info = context.fs.stat(imagePath);
     if (info.kind == FileInfo::Kind::kMissing) return failed("not found");
     if (info.kind != FileInfo::Kind::kRegular) return failed("not a file");
     file.open(context.fs);
@@ -103,7 +105,7 @@ Outcome FixWalk::fixImage(const CommandContext& context) {
     return failed("cannot be read (" + reasonOf(error) + ")");
   }
   if (plan.result != FixPlan::Result::kFixed) {
-    emit(console, planLine(plan, path));
+    emit(streams, planLine(plan, path));
     return plan.result == FixPlan::Result::kOk ? result::kOk : result::kNeedsMending;
   }
   if (!file.image->file().writable()) return failed("read-only");
@@ -117,7 +119,7 @@ Outcome FixWalk::fixImage(const CommandContext& context) {
                          .headerAdded = plan.headerAdded,
                          .backup = settings_.backup};
   if (settings_.dryRun) {
-    console.printLine(fixedLine(record));
+    streams.out(fixedLine(record) + "\n");
     return result::kOk;
   }
   if (!plan.rebuilds()) {
@@ -131,10 +133,10 @@ Outcome FixWalk::fixImage(const CommandContext& context) {
       return outcome;
     }
     batch_.push_back({fixedLine(record), std::move(file.image), plan.newHeader, path});
-    if (batch_.size() >= kBatchSize) commitBatch(console);
+    if (batch_.size() >= kBatchSize) commitBatch(streams);
     return result::kOk;
   }
-  commitBatch(console);
+  commitBatch(streams);
   {
     // The line on the disk first, then the file written anew; a signal waits until both are done.
     const InterruptsHeld held;
@@ -149,12 +151,12 @@ Outcome FixWalk::fixImage(const CommandContext& context) {
       return failed("cannot be written (" + reasonOf(error) + ")");
     }
   }
-  console.printLine(fixedLine(record));
+  streams.out(fixedLine(record) + "\n");
   return result::kOk;
 }
 
-void FixWalk::finish(Console& console) {
-  commitBatch(console);
+void FixWalk::finish(StandardStreams& streams) {
+  commitBatch(streams);
   log_.close();
 }
 

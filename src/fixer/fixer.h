@@ -1,7 +1,8 @@
 #pragma once
 // The fix command (-f): every image of the walk gets the header the game
 // databases give, loses what follows the game's data, and a headerless dump
-// gets its header, all without a question. One line per image:
+// gets its header, all without a question. One line per image on standard
+// output, the path as found (host/found_path.h):
 //
 //   ok PATH                 the image is as the databases say
 //   fixed PATH: OLD -> NEW[, cut N bytes][, header added][, no backup]
@@ -57,7 +58,7 @@ class FixWalk {
 
   // The last batch done, the log closed; an error of the log's last writes
   // is thrown.
-  void finish(Console& console);
+  void finish(StandardStreams& streams);
 
   // True when a change of an earlier image, which fixImage returned kOk
   // for, failed when its batch was done (its line says so).
@@ -78,8 +79,8 @@ class FixWalk {
     std::string path;
   };
   // Prints the line, or puts it at the end of the batch when one is open.
-  void emit(Console& console, std::string line);
-  void commitBatch(Console& console);
+  void emit(StandardStreams& streams, std::string line);
+  void commitBatch(StandardStreams& streams);
 
   const ImageReferences& references_;
   FixSettings settings_;

@@ -100,12 +100,12 @@ Undone undoOne(FileSystem& fs, const FixRecord& record) {
 
 }  // namespace
 
-int undoFixes(FileSystem& fs, Console& console, const std::string& logPath) {
+int undoFixes(FileSystem& fs, StandardStreams& streams, const std::string& logPath) {
   std::vector<std::string> lines;
   try {
     lines = readLines(fs, logPath);
   } catch (const FsError& error) {
-    console.printLine(outcomeLine("failed", logPath, "the log cannot be read (" + reasonOf(error) + ")"));
+    streams.err(outcomeLine("failed", logPath, "the log cannot be read (" + reasonOf(error) + ")") + "\n");
     return 2;
   }
   bool allBack = true;
@@ -115,7 +115,7 @@ int undoFixes(FileSystem& fs, Console& console, const std::string& logPath) {
     if (line.empty() || line.front() == '#') continue;
     const auto entry = parseFixLogLine(line);
     if (!entry) {
-      console.printLine("skipped line " + std::to_string(i + 1) + " of the log: no fix line");
+      streams.out("skipped line " + std::to_string(i + 1) + " of the log: no fix line\n");
       allBack = false;
       continue;
     }
@@ -125,7 +125,7 @@ int undoFixes(FileSystem& fs, Console& console, const std::string& logPath) {
     } catch (const FsError& error) {
       undone = {false, outcomeLine("failed", entry->record.path, reasonOf(error))};
     }
-    console.printLine(undone.line);
+    streams.out(undone.line + "\n");
     allBack = allBack && undone.good;
   }
   return allBack ? 0 : 1;

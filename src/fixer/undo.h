@@ -10,11 +10,13 @@
 //                                 is gone or changed since
 //   failed PATH: REASON           it could not be read or written
 //
-// A line of the log that is no fix line is named and passed over.
+// A line of the log that is no fix line is named and passed over. The lines
+// go to standard output, the one about a log that cannot be read to
+// standard error.
 
 #include <string>
 
-#include "console/console.h"
+#include "console/standard_streams.h"
 #include "host/file_system.h"
 
 namespace quarvo {
@@ -23,6 +25,6 @@ namespace quarvo {
 // the exit status: 0 when every image is back as it was, 1 when any was
 // skipped or failed (or a line could not be read), 2 when the log itself
 // cannot be read (a line says why).
-int undoFixes(FileSystem& fs, Console& console, const std::string& logPath);
+int undoFixes(FileSystem& fs, StandardStreams& streams, const std::string& logPath);
 
 }  // namespace quarvo

@@ -32,6 +32,8 @@ constexpr SubcommandEntry kSubcommands[] = {
     {'1', false, "", &SwitchOptions::oldFormatOnly, nullptr},
     {'M', false, "", &SwitchOptions::plainNes2, nullptr},
     {'P', false, "", &SwitchOptions::writePng, nullptr},
+    {'Z', false, "", &SwitchOptions::nulEndsLines, nullptr},
+    {'J', false, "", &SwitchOptions::jsonLines, nullptr},
     {'B', true, "   b   No back-ups will be made.", &SwitchOptions::noBackup, nullptr},
     {'Q', true, "   q   Automatically answer \"no\" to all questions.", &SwitchOptions::answerNo, nullptr},
     {'W', true, "   w   Wait for keypress before proceeding with next file when using wildcards.",

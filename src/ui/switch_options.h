@@ -42,6 +42,8 @@ struct SwitchOptions {
   bool oldFormatOnly = false;     // 1: with -f, old-format headers only
   bool plainNes2 = false;         // M: with -f, NES 2.0 headers with bytes 14 and 15 zero
   bool writePng = false;          // P with V: the tile sheet instead of the viewer
+  bool nulEndsLines = false;      // Z with L: each row ends with a NUL byte, not a line end
+  bool jsonLines = false;         // J with L: each row a JSON object
   PartSelection parts;
 };
 

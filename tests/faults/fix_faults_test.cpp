@@ -56,7 +56,7 @@ Outcome fixWithFailure(const TempDir& dir, std::uint64_t failAt, std::uint64_t* 
   FailingFileSystem failing(run.hostFileSystem());
   failing.failAt(failAt);
   run.useFileSystem(failing);
-  Outcome outcome{run.run({"-f", "*.nes"}), linesOf(run.pipedOutput()), failing.failedOperation()};
+  Outcome outcome{run.run({"-f", "*.nes"}), linesOf(run.output()), failing.failedOperation()};
   if (operations) *operations = failing.operations();
   return outcome;
 }
@@ -119,7 +119,7 @@ TEST(FixFaults, AFailureAtAnyStepLeavesEveryImageWholeAndTheLogKnowingEveryChang
     QuarvoRun undo(dir.path());
     undo.run({"-u"});
     for (const SetImage& image : set.images) {
-      EXPECT_EQ(image.before, dir.read(image.name)) << image.name << " back as it was\n" << undo.pipedOutput();
+      EXPECT_EQ(image.before, dir.read(image.name)) << image.name << " back as it was\n" << undo.output();
     }
   }
 }

@@ -79,7 +79,7 @@ TEST(DeviceHeaders, OldFormatOnlyAndNes2WithBytes14And15Zero) {
     std::string line = c.line.substr(0, c.line.find(':')) + " game.nes" +
                        (c.line.find(':') == std::string::npos ? "" : c.line.substr(c.line.find(':')));
     if (c.line == "fixed") line = fixedLine("game.nes", image, expected);
-    EXPECT_EQ(std::vector<std::string>{line}, linesOf(run.pipedOutput()));
+    EXPECT_EQ(std::vector<std::string>{line}, linesOf(run.output()));
 
     QuarvoRun again(dir.path());
     again.useDatabase((dir / "db.xml").string());
@@ -135,7 +135,7 @@ TEST(DeviceHeaders, FromTheNesTwoHeaderDatabase) {
     if (c.line == "fixed") {
       line = fixedLine("game.nes", c.image, c.after, c.image.size() < c.after.size() ? ", header added" : "");
     }
-    EXPECT_EQ(std::vector<std::string>{line}, linesOf(run.pipedOutput()));
+    EXPECT_EQ(std::vector<std::string>{line}, linesOf(run.output()));
   }
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 struct Ran {
   int status = -1;
-  std::vector<std::string> lines;  // what it printed, in order
+  std::vector<std::string> lines;   // what it wrote to standard output, in order
+  std::vector<std::string> errors;  // and to standard error
 };
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -44,7 +45,7 @@ Ran runIn(const TempDir& dir, const std::vector<std::string>& arguments, bool wi
   run.clock().setDate(2024, 5, 4);
   run.clock().set(13 * 3600 + 22 * 60 + 10);
   const int status = run.run(arguments);
-  return {status, linesOf(run.pipedOutput())};
+  return {status, linesOf(run.output()), linesOf(run.errors())};
 }
 
 // Every file of the directory with its bytes.
@@ -127,14 +128,16 @@ TEST(FixCommand, ExitStatusZeroWhenEveryImageEndsOkOrFixedAndTwoWithoutADatabase
   dir.write("a.nes", wrong);
   const Ran none = runIn(dir, {"-f", "*.nes"}, false);
   EXPECT_EQ(2, none.status);
-  EXPECT_EQ(std::vector<std::string>{"No game database could be read, so nothing can be fixed."}, none.lines);
+  EXPECT_EQ(std::vector<std::string>{"No game database could be read, so nothing can be fixed."}, none.errors);
+  EXPECT_TRUE(none.lines.empty());
   EXPECT_EQ(wrong, dir.read("a.nes"));
 
   dir.writeText("db.xml", "<database><game></database>");
   const Ran broken = runIn(dir, {"-f", "a"});
   EXPECT_EQ(2, broken.status);
-  ASSERT_EQ(2u, broken.lines.size());
-  EXPECT_TRUE(broken.lines[0].find("db.xml") != std::string::npos) << "the database is named: " << broken.lines[0];
+  ASSERT_EQ(2u, broken.errors.size());
+  EXPECT_TRUE(broken.errors[0].find("db.xml") != std::string::npos) << "the database is named: " << broken.errors[0];
+  EXPECT_TRUE(broken.lines.empty());
   EXPECT_EQ(wrong, dir.read("a.nes"));
 }
 
@@ -317,7 +320,7 @@ TEST(FixLog, EachLineHasTheDateThePathAndBothHeadersAndRunsAppend) {
   EXPECT_EQ(0, fix(23));
   dir.write("Roms/Mirror, The Game.nes", wrong);
   EXPECT_EQ(0, fix(9));
-  const std::string entry = " fixed ROMS/Mirror, The Game.nes: " + hexOf(wrong) + " -> " + hexOf(right);
+  const std::string entry = " fixed Roms/Mirror, The Game.nes: " + hexOf(wrong) + " -> " + hexOf(right);
   EXPECT_EQ("2023-12-31 23:05:09" + entry + "\n2023-12-31 09:05:09" + entry + "\n",
             textOf(dir.read("logs/fixes.txt")));
   EXPECT_FALSE(dir.exists("quarvo-fix.log"));
@@ -395,8 +398,8 @@ TEST(FixUndo, SaysWhichItSkippedAndWhy) {
     TempDir dir;
     const Ran missing = runIn(dir, {"-u"});
     EXPECT_EQ(2, missing.status);
-    ASSERT_EQ(1u, missing.lines.size());
-    EXPECT_TRUE(missing.lines[0].starts_with("failed quarvo-fix.log: the log cannot be read")) << missing.lines[0];
+    ASSERT_EQ(1u, missing.errors.size());
+    EXPECT_TRUE(missing.errors[0].starts_with("failed quarvo-fix.log: the log cannot be read")) << missing.errors[0];
     dir.writeText("other.log", "a line of something else\n\n# a comment\n");
     const Ran other = runIn(dir, {"-u", "other.log"});
     EXPECT_EQ(std::vector<std::string>{"skipped line 1 of the log: no fix line"}, other.lines);

@@ -9,7 +9,6 @@
 #include <iterator>
 
 #include "base/cp437.h"
-#include "console/transcript_display.h"
 
 namespace quarvo::testing {
 
@@ -66,32 +65,18 @@ std::vector<std::string> TempDir::names() const {
 // Keeps every row that leaves the screen, and the last screen at the end.
 class QuarvoRun::TranscriptRecorder final : public Display {
  public:
-  TranscriptRecorder(std::string& out, std::string& piped, std::vector<ScreenModel>& keyWaitScreens)
-      : out_(out), keyWaitScreens_(keyWaitScreens), pipe_([&piped](std::string_view text) { piped += text; }) {}
+  TranscriptRecorder(std::string& out, std::vector<ScreenModel>& keyWaitScreens)
+      : out_(out), keyWaitScreens_(keyWaitScreens) {}
   void attach(ScreenModel& model) override {
-    // The pipe's display hooks in first; each event goes to both.
-    pipe_.attach(model);
-    auto pipeScroll = std::move(model.onScrollOff);
-    auto pipeClear = std::move(model.onClear);
-    model.onScrollOff = [this, pipeScroll](const ScreenModel::Row& row) {
-      out_ += ScreenModel::rowUtf8(row) + "\n";
-      if (pipeScroll) pipeScroll(row);
-    };
-    model.onClear = [this, pipeClear](const ScreenModel& screen) {
-      keep(screen);
-      if (pipeClear) pipeClear(screen);
-    };
+    model.onScrollOff = [this](const ScreenModel::Row& row) { out_ += ScreenModel::rowUtf8(row) + "\n"; };
+    model.onClear = [this](const ScreenModel& screen) { keep(screen); };
   }
   void present(const ScreenModel& model) override {
     ScreenModel& copy = keyWaitScreens_.emplace_back(model);
     copy.onScrollOff = nullptr;
     copy.onClear = nullptr;
-    pipe_.present(model);
   }
-  void finish(const ScreenModel& model) override {
-    keep(model);
-    pipe_.finish(model);
-  }
+  void finish(const ScreenModel& model) override { keep(model); }
 
  private:
   void keep(const ScreenModel& screen) {
@@ -100,7 +85,6 @@ class QuarvoRun::TranscriptRecorder final : public Display {
   }
   std::string& out_;
   std::vector<ScreenModel>& keyWaitScreens_;
-  TranscriptDisplay pipe_;
 };
 
 QuarvoRun::QuarvoRun(const std::filesystem::path& directory) : QuarvoRun(directory, Options{}) {}
@@ -113,8 +97,10 @@ QuarvoRun::QuarvoRun(FileSystem& fs) : QuarvoRun(fs, Options{}) {}
 QuarvoRun::QuarvoRun(FileSystem& fs, Options options) : QuarvoRun(ProgramRig::Files::on(fs), options) {}
 
 QuarvoRun::QuarvoRun(ProgramRig::Files files, Options options)
-    : recorder_(std::make_unique<TranscriptRecorder>(transcript_, piped_, keyWaitScreens_)),
-      rig_(*recorder_, std::move(files), options.interpreter) {}
+    : recorder_(std::make_unique<TranscriptRecorder>(transcript_, keyWaitScreens_)),
+      rig_(*recorder_, std::move(files), options.interpreter) {
+  rig_.streams.alsoOut = &transcript_;
+}
 
 void QuarvoRun::useFileSystem(FileSystem& fs) { rig_.useFileSystem(fs); }
 
