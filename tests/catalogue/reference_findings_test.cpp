@@ -49,5 +49,40 @@ TEST(ReferenceFindings, NoDifferenceThatShowsTheSameOnBothSides) {
   }
 }
 
+const char* const kTitle = "Quarvo v3.b   iNES ROM-imagetool for Linux terminals";
+
+// -i of a NES 2.0 image that three databases know and whose header is wrong
+// in eighteen fields: more lines than one screen holds below the title. Each
+// screen keeps the title on its first row; every line is shown once.
+TEST(ReferenceFindings, InfoPagesALongListOfDifferences) {
+  Nes20dbGame game;
+  game.comment = "Licensed USA\\Vs. Victor (USA).nes";
+  game.prg = patternBytes(32768, 41);
+  game.chr = patternBytes(8192, 42);
+  game.pcb = "mapper=\"99\" submapper=\"0\" mirroring=\"4\" battery=\"0\"";
+  game.children = "<console type=\"1\" region=\"0\"/><vs hardware=\"0\" ppu=\"4\"/><expansion type=\"0\"/>";
+  TempDir dir;
+  const ByteVector prgChr = concat({game.prg, game.chr});
+  dir.writeText("a-nes20db.xml", nes20db(nes20dbGame(game)));
+  dir.writeText("b-nes.dat", clrmameproDat({{"Vs. Victor (USA)", "Vs. Victor (USA).unh", prgChr, "verified", ""}}));
+  dir.writeText("c-NstDatabase.xml",
+                database(testing::game(imageKey(prgChr), "<board mapper=\"99\"><prg size=\"32k\"/><chr size=\"8k\"/></board>",
+                                       "VS-Unisystem")));
+  // 1 PRG and 3 CHR pages (the same 40 KiB), PlayChoice-10, mapper 1.2,
+  // PAL, a misc ROM, expansion 2, every RAM 8 KiB.
+  dir.write("GAME.NES", concat({headerOf("4E 45 53 1A 01 03 13 0A 20 00 77 77 01 00 01 02"), game.rom()}));
+  QuarvoRun run(dir.path());
+  run.useDatabase((dir / "a-nes20db.xml").string() + ":" + (dir / "b-nes.dat").string() + ":" +
+                  (dir / "c-NstDatabase.xml").string());
+  EXPECT_EQ(0, run.run({"-i", "game"}));
+  ASSERT_FALSE(run.keyWaitScreens().empty());
+  for (const ScreenModel& screen : run.keyWaitScreens()) EXPECT_EQ(kTitle, screen.rowUtf8(0)) << run.transcript();
+  EXPECT_EQ(kTitle, run.row(1)) << run.transcript();
+  for (const std::string line : {"Game             : Vs. Victor (USA)", "PRG ROM: 16kB -> 32kB", "CHR ROM: 24kB -> 8kB",
+                                 "Misc ROMs: 1 -> 0", "CHR-NVRAM: 8kB -> none", "Vs. hardware: - -> Unisystem"}) {
+    EXPECT_EQ(1, countLines(run.transcript(), line)) << line << "\n" << run.transcript();
+  }
+}
+
 }  // namespace
 }  // namespace quarvo::testing
