@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/output_sink.h"
+#include "console/standard_streams.h"
 #include "console/system_console.h"
 #include "driver/database_report.h"
 #include "driver/information.h"
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
   auto systemConsole = makeSystemConsole();
   PosixFileSystem fs(PosixFileSystem::optionsFromEnvironment());
   BuiltinInterpreter interpreter(fs);
-  Session session(systemConsole->console(), fs, interpreter);
+  ProcessStreams streams;
+  Session session(systemConsole->console(), fs, interpreter, streams);
   session.loadDatabases = [] { return openGameDatabases(processEnvironment); };
   return runProgram(session, arguments);
 }

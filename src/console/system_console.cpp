@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
@@ -42,13 +43,17 @@ class StdoutTerminal final : public TerminalPort {
   TerminalRestore& restore_;
 };
 
-// Text for a pipe or a file. When the reader has gone (a closed pipe) or the
-// disk is full, the rest of the transcript is dropped; the files the program
-// works on are not affected.
+// Text for a pipe or a file. When the reader has gone (a closed pipe) the
+// program ends at once, as SIGPIPE ends it, and a working file goes as on any
+// interrupt (endAsSignalled); when the disk is full, the rest of the
+// transcript is dropped. The images the program works on are not affected.
 class StdoutTranscript {
  public:
   void write(std::string_view text) {
-    if (!broken_) broken_ = !writeAll(kScreenFd, text);
+    if (broken_) return;
+    if (writeAll(kScreenFd, text)) return;
+    if (errno == EPIPE) endAsSignalled(SIGPIPE);
+    broken_ = true;
   }
 
  private:
@@ -108,8 +113,9 @@ ConsoleChoice chooseConsole(const char* term, bool stdoutIsTerminal, bool stdinI
 }
 
 std::unique_ptr<SystemConsole> makeSystemConsole() {
-  // A reader that goes away must not kill the program in the middle of
-  // rewriting an image: writes to a closed pipe fail instead.
+  // A reader that goes away must not kill the program in the middle of a
+  // write of its own: writes to a closed pipe fail instead, and the writer
+  // ends the program at a point of its choosing (endAsSignalled).
   std::signal(SIGPIPE, SIG_IGN);
   return std::make_unique<RealConsole>(
       chooseConsole(std::getenv("TERM"), ::isatty(kScreenFd) == 1, ::isatty(kKeyboardFd) == 1));

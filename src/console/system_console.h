@@ -31,9 +31,10 @@ ConsoleChoice chooseConsole(const char* term, bool stdoutIsTerminal, bool stdinI
 // Chooses the display and the keyboard with chooseConsole, by TERM and by
 // whether stdout and stdin are terminals. A keyboard terminal is put into
 // raw mode, and restored on every way out (signals included). SIGPIPE is
-// ignored from then on: when the reader of the transcript goes away, the
-// rest of it is dropped and the program goes on, so no rewrite of an image
-// is cut off half-way.
+// ignored from then on, so that no write is cut off by it: when the reader
+// of the transcript goes away, the next write of it ends the program at
+// once, quietly and as SIGPIPE would (status 141 in the shell), a working
+// file being removed as on any interrupt (terminal_restore.h).
 std::unique_ptr<SystemConsole> makeSystemConsole();
 
 }  // namespace quarvo

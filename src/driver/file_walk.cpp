@@ -187,7 +187,14 @@ Next nextDirectory(Session& session) {
                      FileListingCommand{directoryPart, walk.fileNamePattern, output}};
     };
     walk.fileListing = makeListing(session, command, kFileListing, walk.filesLeft);
-    if (!walk.fileListing) return walk.directoriesLeft > 0 ? Next::kDirectory : Next::kComplete;
+    if (!walk.fileListing) {
+      if (walk.directoriesLeft > 0) return Next::kDirectory;
+      // A listing tells its script that the wildcard matched nothing at all.
+      if (session.options.command == CommandKind::kList && walk.filesTaken == 0) {
+        session.outcome = result::kFileNotFound;
+      }
+      return Next::kComplete;
+    }
   }
   return Next::kFile;
 }
@@ -195,6 +202,7 @@ Next nextDirectory(Session& session) {
 void nextFile(Session& session) {
   WalkState& walk = session.walk;
   CurrentFile& file = session.file;
+  ++walk.filesTaken;
   if (walk.filesLeft > 0) {
     file.listedName = takeLine(session, kFileListing, walk.filesLeft);
     file.fileNamePart = asciiUpperCased(file.listedName);

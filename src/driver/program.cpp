@@ -27,9 +27,19 @@ Next guarded(Session& session, Step step) {
 // The game database, for the commands that use it: read once, and a
 // database that cannot be read is named with its reason before the run goes
 // on without it.
+// The listing names it on standard error, beside its rows.
 void openDatabase(Session& session) {
   DatabaseSet databases = session.loadDatabases();
-  for (const DatabaseFailure& failure : databases.failures()) session.console.printLine(failure.line);
+  session.databaseUnread = !databases.failures().empty();
+  const bool listing = session.options.command == CommandKind::kList;
+  // One line for each database that could not be read.
+  for (const DatabaseFailure& failure : databases.failures()) {
+    if (listing) {
+      session.streams.err(failure.line + "\n");
+    } else {
+      session.console.printLine(failure.line);
+    }
+  }
   if (!databases.empty()) session.database = std::make_unique<DatabaseSet>(std::move(databases));
 }
 
@@ -59,8 +69,11 @@ Next completeSafely(Session& session) {
   }
 }
 
+// The listing's status tells a script also that a database it was to use
+// could not be read: its rows are then the checks' own.
 int exitStatus(const Session& session) {
   if (session.usageShown) return 2;
+  if (session.options.command == CommandKind::kList && session.databaseUnread) return 2;
   return session.anyFileFailed ? 1 : 0;
 }
 

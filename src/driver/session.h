@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/standard_streams.h"
 #include "driver/listing_reader.h"
 #include "gamedb/database_set.h"
 #include "host/command_interpreter.h"
@@ -27,6 +28,8 @@ struct WalkState {
   std::string fileNamePattern;
   int directoriesLeft = 0;
   int filesLeft = 0;
+  // How many names the walk has handed on so far, over all its directories.
+  int filesTaken = 0;
   std::unique_ptr<ListingReader> directoryListing;
   std::unique_ptr<ListingReader> fileListing;
   // Where the listings are written: "" for the current directory, else the
@@ -41,13 +44,15 @@ struct WalkState {
 };
 
 struct Session {
-  Session(Console& console, FileSystem& fs, CommandInterpreter& interpreter)
-      : console(console), fs(fs), interpreter(interpreter) {}
+  Session(Console& console, FileSystem& fs, CommandInterpreter& interpreter, StandardStreams& streams)
+      : console(console), fs(fs), interpreter(interpreter), streams(streams) {}
 
   // The run.
   Console& console;
   FileSystem& fs;
   CommandInterpreter& interpreter;
+  // Standard output and error beside the screen: the listing writes there.
+  StandardStreams& streams;
   SwitchOptions options;
   // The game databases, read once when a command first needs them; none
   // when none could be read.
@@ -55,6 +60,9 @@ struct Session {
   std::unique_ptr<DatabaseSet> database;
   bool usageShown = false;
   bool anyFileFailed = false;
+  // A game database that was to be read could not be (missing, unreadable,
+  // a folder, damaged): the listing's exit status says so.
+  bool databaseUnread = false;
 
   // The walk.
   WalkState walk;
@@ -73,7 +81,7 @@ class CommandScope {
  public:
   explicit CommandScope(Session& session)
       : dialog_(session.console, session.options.answerNo),
-        context_{session.fs, session.file, session.options, dialog_, session.database.get()} {}
+        context_{session.fs, session.file, session.options, dialog_, session.database.get(), session.streams} {}
   const CommandContext& context() const { return context_; }
 
  private:

@@ -27,6 +27,8 @@ constexpr SubcommandEntry kSubcommands[] = {
     {'C', false, "   c   Split .CHR file from .NES file.", nullptr, &PartSelection::chr},
     {'F', false, "   f   Split .FTR file from .NES file.", nullptr, &PartSelection::footer},
     {'P', false, "", &SwitchOptions::writePng, nullptr},
+    {'Z', false, "", &SwitchOptions::nulEndsLines, nullptr},
+    {'J', false, "", &SwitchOptions::jsonLines, nullptr},
     {'B', true, "   b   No back-ups will be made.", &SwitchOptions::noBackup, nullptr},
     {'Q', true, "   q   Automatically answer \"no\" to all questions.", &SwitchOptions::answerNo, nullptr},
     {'W', true, "   w   Wait for keypress before proceeding with next file when using wildcards.",

@@ -33,6 +33,8 @@ struct SwitchOptions {
   bool answerNo = false;          // Q
   bool waitForKey = false;        // W
   bool writePng = false;          // P with V: the tile sheet instead of the viewer
+  bool nulEndsLines = false;      // Z with L: each row ends with a NUL byte, not a line end
+  bool jsonLines = false;         // J with L: each row a JSON object
   PartSelection parts;
 };
 

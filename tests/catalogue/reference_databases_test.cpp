@@ -75,15 +75,15 @@ TEST(ReferenceList, StatesAndTheGamesName) {
   const Ran ran = runWith(dir, {"nes20db.xml", "nes.dat"}, {"-l", "*.nes"});
   EXPECT_EQ(1, ran.status);
   const std::vector<std::string> lines = {
-      "NES 2.0 0.0        32k     8k V - - " + referenceCrc32Hex(game.rom().data(), game.rom().size()) +
+      "NES2    0.0        32k     8k V - - " + referenceCrc32Hex(game.rom().data(), game.rom().size()) +
           " ok \"Quest (USA)\" a.nes",
       "iNES    0          32k     8k V - - " + referenceCrc32Hex(game.rom().data(), game.rom().size()) +
           " database \"Quest (USA)\" b.nes",
-      "NES 2.0 0.0        32k     8k V - - " + referenceCrc32Hex(game.rom().data(), game.rom().size()) +
+      "NES2    0.0        32k     8k V - - " + referenceCrc32Hex(game.rom().data(), game.rom().size()) +
           " ok,footer:6 \"Quest (USA)\" c.nes",
-      "NES 2.0 0.0        32k     8k V - - " + referenceCrc32Hex(homebrew.rom().data(), homebrew.rom().size()) +
+      "NES2    0.0        32k     8k V - - " + referenceCrc32Hex(homebrew.rom().data(), homebrew.rom().size()) +
           " verified \"Star (World)\" d.nes",
-      "NES 2.0 0.0        32k     8k V - - " + referenceCrc32Hex(quest(20).rom().data(), quest(20).rom().size()) +
+      "NES2    0.0        32k     8k V - - " + referenceCrc32Hex(quest(20).rom().data(), quest(20).rom().size()) +
           " unknown - e.nes",
       "iNES    0          32k     8k V - - " + referenceCrc32Hex(game.rom().data(), game.rom().size()) +
           " database,junk \"Quest (USA)\" f.nes",

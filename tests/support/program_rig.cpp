@@ -33,7 +33,7 @@ void ProgramRig::useFileSystem(FileSystem& fs) {
 }
 
 int ProgramRig::runProgram(const std::vector<std::string>& arguments) {
-  Session session(console, *active_, recording_);
+  Session session(console, *active_, recording_, streams);
   if (databasePath) {
     session.loadDatabases = [path = *databasePath] {
       return openGameDatabases([&path](const char* name) -> std::optional<std::string> {

@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/display.h"
+#include "console/standard_streams.h"
 #include "console/script_keyboard.h"
 #include "console/virtual_clock.h"
 #include "host/builtin_interpreter.h"
@@ -69,6 +70,8 @@ class ProgramRig {
   VirtualClock clock;
   ScriptKeyboard keys{clock};
   Console console;
+  // Standard output and error of the runs (the listing's rows, its messages).
+  CapturedStreams streams;
 
   // The file system the rig was made on.
   FileSystem& hostFileSystem() { return *host_; }

@@ -87,7 +87,13 @@ class QuarvoRun {
   int background(int row, int col) const;
   // Everything printed over the whole run, as a transcript (rows that
   // scrolled off or were cleared away included), one line per row.
+  // Standard output carries the listing's rows too: they are in it where
+  // they came.
   const std::string& transcript() const { return transcript_; }
+  // The bytes the run wrote to standard output beside the screen (the
+  // listing's rows), and to standard error (the listing's messages).
+  const std::string& output() const { return rig_.streams.output; }
+  const std::string& errors() const { return rig_.streams.errors; }
   const std::vector<std::string>& commands() const { return rig_.commands(); }
   // The screen each time the program was about to wait for a key or to look
   // for one, in order (what the user saw at that moment).
