@@ -52,10 +52,6 @@ constexpr int kLastRow = ScreenModel::kRows - 2;
 
 int rowsLeft(const Console& console) { return kLastRow - console.screen().cursorRow(); }
 
-void printLines(Console& console, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) console.printLine(line);
-}
-
 // What databases of games and whole headers know of the image, and each
 // field in which its header differs from the one they give; nothing when
 // only NstDatabase's facts are to be had (its own lines say it).
@@ -98,20 +94,26 @@ Outcome showRomInfo(const CommandContext& context) {
       referenceLines(context).value_or(databaseLines(file.header, identity, context.database != nullptr)),
   };
   // A group that does not fit the rows left goes on a new screen, after a
-  // pause, under the title and the file's line.
-  for (const std::vector<std::string>& group : groups) {
-    if (static_cast<int>(group.size()) > rowsLeft(console)) {
-      if (continueWindow(console, context.options.waitForKey, AfterPause::kNextPage)) {
-        console.printLine();
-        return result::kAborted;
-      }
-      console.setColor(kLightGrey, kBlack);
-      console.clearScreen();
-      console.setColor(kBrightWhite, kBlack);
-      printTitle(console);
-      showFileLine(console, file.fileNamePart, length);
+  // pause, under the title and the file's line; one longer than a whole
+  // screen goes on as many as it needs.
+  const auto newScreen = [&]() {
+    if (continueWindow(console, context.options.waitForKey, AfterPause::kNextPage)) {
+      console.printLine();
+      return false;
     }
-    printLines(console, group);
+    console.setColor(kLightGrey, kBlack);
+    console.clearScreen();
+    console.setColor(kBrightWhite, kBlack);
+    printTitle(console);
+    showFileLine(console, file.fileNamePart, length);
+    return true;
+  };
+  for (const std::vector<std::string>& group : groups) {
+    if (static_cast<int>(group.size()) > rowsLeft(console) && !newScreen()) return result::kAborted;
+    for (const std::string& line : group) {
+      if (rowsLeft(console) <= 0 && !newScreen()) return result::kAborted;
+      console.printLine(line);
+    }
   }
   return result::kOk;
 }

@@ -54,7 +54,9 @@ std::vector<HeaderDifference> differencesFromGiven(const InesHeader& header, con
     const std::string givenText = valueText(field, given);
     const HeaderField* ownField = findField(own, field.id);
     if (ownField == nullptr) {
-      if (given.*field.value != 0) found.push_back({labelOf(field), "-", givenText});
+      // A value the given header shows as "-" (a Vs. PPU of a console that
+      // is no Vs. System) is what the header without the field has too.
+      if (given.*field.value != 0 && givenText != "-") found.push_back({labelOf(field), "-", givenText});
       continue;
     }
     const std::string headerText = valueText(*ownField, header);
