@@ -5,7 +5,9 @@ Each case makes its own files in a scratch directory, runs Quarvo and the
 baseline several times (preparing untimed before each run), and prints the
 median wall time of each, their ratio, and Quarvo's peak resident memory.
 The scale case compares Quarvo with itself instead: the time per image of a
-repair walk over a large directory against a small one.
+repair walk over a large directory against a small one. The fix cases run
+over small images that a database made for them knows, a tenth of them with
+a wrong header.
 """
 
 import argparse
@@ -350,6 +352,114 @@ def tile_sheet_case(quarvo, scratch, args):
     return ok
 
 
+def make_distinct_images(path, count):
+    """`count` images of 16 KiB PRG and 8 KiB CHR, each with data of its own; their bytes."""
+    os.makedirs(path, exist_ok=True)
+    images = []
+    for i in range(count):
+        data = (i.to_bytes(4, "little") * ((PRG_PAGE + CHR_PAGE) // 4))
+        image = header(1, 1) + data
+        with open(os.path.join(path, f"G{i:05d}.NES"), "wb") as out:
+            out.write(image)
+        images.append(image)
+    return images
+
+
+def list_with_references(quarvo, scratch, args):
+    """0: the listing with all three kinds of database loaded (made-up nes20db
+    and DAT files of real size, half the images known to each; Debian's
+    NstDatabase when installed, else a made-up one), against sha1sum of the
+    same files; and the loading of the databases alone against the listing."""
+    import synthetic_databases
+    images_dir = os.path.join(scratch, "distinct")
+    images = make_distinct_images(images_dir, args.small_images)
+    databases = os.path.join(scratch, "databases")
+    known = images[: args.small_images // 2]
+    paths = synthetic_databases.write_all(databases, known, nst=not os.path.exists(REAL_DATABASE))
+    if os.path.exists(REAL_DATABASE):
+        paths.insert(0, REAL_DATABASE)
+    os.environ["QUARVO_DATABASE"] = ":".join(paths)
+    try:
+        listing = median_runs(lambda: None, [quarvo, "-l", "*.nes"], images_dir, args.runs, stdin_path="/dev/null")
+        ok = report(f"0 list (-l) of {args.small_images}, 3 databases", listing,
+                    median_runs(lambda: None, "sha1sum *.NES > /dev/null", images_dir, args.runs, shell=True), 1.5,
+                    peak_mib=32)
+        loading = median_runs(lambda: None, [quarvo, "--databases"], images_dir, args.runs)
+        share = loading[0] / listing[0]
+        verdict = "ok" if share <= 0.1 and loading[1] <= 32 * 1024 else "MISSED"
+        print(f"{'  loading the databases alone':<34} quarvo {loading[0]:8.3f}s  "
+              f"{100 * share:5.1f}% of the listing (target 10%)  peak {loading[1] / 1024:6.2f} MiB  {verdict}",
+              flush=True)
+        return ok and verdict == "ok"
+    finally:
+        del os.environ["QUARVO_DATABASE"]
+        shutil.rmtree(images_dir, ignore_errors=True)
+        shutil.rmtree(databases, ignore_errors=True)
+
+
+def fix_cases(quarvo, scratch, args, wanted):
+    """f and n: a fix and a dry run over small images of which a tenth need a new header, against sha1sum.
+
+    The game database is made here: a NES 2.0 header database that knows every image, whose
+    header the image has (but for the tenth, whose mirroring bit is wrong), so each is summed
+    whole (CRC32, then SHA-1) as sha1sum sums it. Before each run the wrong headers are put back.
+    """
+    import hashlib
+    import zlib
+    fixes = os.path.join(scratch, "fixes")
+    os.mkdir(fixes)
+    count = args.small_images
+    games = []
+    wrong = {}
+    nes2 = b"NES\x1a" + bytes([1, 1, 0x01, 0x08]) + bytes(8)
+    for i in range(count):
+        data = bytearray((bytes(range(256)) * ((PRG_PAGE + CHR_PAGE) // 256)))
+        data[0:4] = i.to_bytes(4, "little")
+        prg, chr_ = bytes(data[:PRG_PAGE]), bytes(data[PRG_PAGE:])
+
+        def sums(part):
+            return f'size="{len(part)}" crc32="{zlib.crc32(part):08X}" sha1="{hashlib.sha1(part).hexdigest().upper()}"'
+        games.append(f'\t<game>\n\t\t<!-- Licensed World\\Game {i} (World).nes -->\n'
+                     f'\t\t<prgrom {sums(prg)} sum16="0000"/>\n\t\t<chrrom {sums(chr_)} sum16="0000"/>\n'
+                     f'\t\t<rom {sums(bytes(data))}/>\n'
+                     f'\t\t<pcb mapper="0" submapper="0" mirroring="V" battery="0"/>\n'
+                     f'\t\t<console type="0" region="0"/>\n\t</game>\n')
+        name = os.path.join(fixes, f"G{i:05d}.NES")
+        with open(name, "wb") as out:
+            out.write(nes2 + data)
+        if i % 10 == 0:
+            wrong[name] = nes2[:6] + b"\x00" + nes2[7:]
+    database = os.path.join(scratch, "fix-nes20db.xml")
+    with open(database, "w") as out:
+        out.write('<?xml version="1.0" encoding="UTF-8"?>\n<nes20db date="2020-09-27">\n' + "".join(games) +
+                  "</nes20db>\n")
+
+    def wrong_headers():
+        for name, bad in wrong.items():
+            with open(name, "r+b") as image:
+                image.write(bad)
+        log = os.path.join(fixes, "quarvo-fix.log")
+        if os.path.exists(log):
+            os.remove(log)
+
+    ok = True
+    os.environ["QUARVO_DATABASE"] = database
+    try:
+        baseline = median_runs(wrong_headers, "sha1sum *.NES > /dev/null", fixes, args.runs, shell=True)
+        if wanted("f"):
+            ok &= report(f"f fix (-f), {len(wrong)} of {count}, nes20db",
+                         median_runs(wrong_headers, [quarvo, "-f", "*.nes"], fixes, args.runs), baseline, 1.5,
+                         peak_mib=32)
+        if wanted("n"):
+            ok &= report(f"n dry run (-f:n) of {count} images",
+                         median_runs(wrong_headers, [quarvo, "-f:n", "*.nes"], fixes, args.runs), baseline, 1.2,
+                         peak_mib=32)
+    finally:
+        del os.environ["QUARVO_DATABASE"]
+        shutil.rmtree(fixes, ignore_errors=True)
+    return ok
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--quarvo", default="build/quarvo")
@@ -358,7 +468,8 @@ def main():
     parser.add_argument("--small-images", type=int, default=10000)
     parser.add_argument("--scale", type=int, nargs=2, default=[500, 4000], metavar=("SMALL", "LARGE"),
                         help="images in the small and the large directory of the scale case")
-    parser.add_argument("--only", help="run only the cases whose number is in this text (\"16\": cases 1 and 6)")
+    parser.add_argument("--only",
+                        help="run only the cases whose number or letter is in this text (\"16f\": cases 1, 6 and f)")
     parser.add_argument("--repair-steps", help=argparse.SUPPRESS)
     parser.add_argument("--health-bench", help="build/quarvo_health_bench, for case 8")
     args = parser.parse_args()
@@ -409,6 +520,10 @@ def main():
             if wanted(7):
                 ok &= list_with_database(quarvo, small, args)
             shutil.rmtree(small, ignore_errors=True)
+        if wanted(0):
+            ok &= list_with_references(quarvo, scratch, args)
+        if wanted("f") or wanted("n"):
+            ok &= fix_cases(quarvo, scratch, args, wanted)
         if wanted(6):
             ok &= scale_case(quarvo, scratch, args.scale, args.runs, 1.3)
             scale_in_memory(quarvo, args.scale, args.runs)

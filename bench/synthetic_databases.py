@@ -4,7 +4,8 @@ NstDatabase.xml (2,918 cartridges), a NES 2.0 header database (7,017 games)
 and a No-Intro DAT in clrmamepro's text form (7,066 games, each once
 headered and once headerless: 14,132 roms). Entries are keyed on checksums
 of made-up data, so they know none of the benchmark's images unless asked to:
-`known` lists images (header + data bytes) the databases then know too.
+`known` lists images (header + data bytes) that take the place of the first
+made-up entries (as many as each database has room for).
 
 As a tool: synthetic_databases.py DIRECTORY writes the three files there.
 """
@@ -37,9 +38,9 @@ def write_nst(path, count, known=(), seed=1):
     rng = random.Random(seed)
     with open(path, "w") as out:
         out.write('<?xml version="1.0" encoding="UTF-8"?>\n<database version="1.0" conformance="strict">\n')
-        entries = [(made_up_sums(rng), rng.choice((128, 256, 512)), rng.choice((0, 128, 256))) for _ in range(count)]
-        for image in known:
-            entries.append((sums(image[16:]), (len(image) - 16) // 1024, 0))
+        entries = [(sums(image[16:]), (len(image) - 16) // 1024, 0) for image in known[:count]]
+        entries += [(made_up_sums(rng), rng.choice((128, 256, 512)), rng.choice((0, 128, 256)))
+                    for _ in range(count - len(entries))]
         for (crc, sha1), prg, chr_ in entries:
             out.write(f'\t<game>\n\t\t<cartridge system="NES-NTSC" crc="{crc}" sha1="{sha1}" dump="ok" '
                       f'dumper="bootgod" datedumped="2007-06-24">\n'
@@ -57,15 +58,15 @@ def write_nes20db(path, count, known=(), seed=2):
     with open(path, "w") as out:
         out.write('<?xml version="1.0" encoding="UTF-8"?>\n<nes20db date="2020-09-27">\n')
         games = []
-        for i in range(count):
-            prg = rng.choice((16384, 32768, 131072, 262144))
-            chr_ = rng.choice((0, 8192, 131072))
-            games.append((title(rng, i), prg, made_up_sums(rng), chr_, made_up_sums(rng), made_up_sums(rng)))
-        for n, image in enumerate(known):
+        for n, image in enumerate(known[:count]):
             prg = image[4] * 16384
             data = image[16:]
             games.append((f"Known Game {n} (World)", prg, sums(data[:prg]), len(data) - prg, sums(data[prg:]),
                           sums(data)))
+        for i in range(len(games), count):
+            prg = rng.choice((16384, 32768, 131072, 262144))
+            chr_ = rng.choice((0, 8192, 131072))
+            games.append((title(rng, i), prg, made_up_sums(rng), chr_, made_up_sums(rng), made_up_sums(rng)))
         for name, prg, (pc, ps), chr_, (cc, cs), (rc, rs) in games:
             out.write(f"\t<game>\n\t\t<!-- Licensed USA\\{name}.nes -->\n"
                       f'\t\t<prgrom size="{prg}" crc32="{pc}" sha1="{ps}" sum16="1234"/>\n')
@@ -87,12 +88,11 @@ def write_clrmamepro_dat(path, games, known=(), seed=3):
                   '\tdescription "Nintendo - Nintendo Entertainment System (Combined)"\n'
                   '\tversion 20260101-000000\n\tauthor "made up"\n\thomepage No-Intro\n'
                   '\turl "https://www.no-intro.org"\n)\n\n')
-        entries = []
-        for i in range(games):
+        entries = [(f"Known Game {n} (World)", len(image) - 16, sums(image), sums(image[16:]))
+                   for n, image in enumerate(known[:games])]
+        for i in range(len(entries), games):
             size = rng.choice((24576, 40960, 65536, 131072, 262144, 393216))
             entries.append((title(rng, i), size, made_up_sums(rng), made_up_sums(rng)))
-        for n, image in enumerate(known):
-            entries.append((f"Known Game {n} (World)", len(image) - 16, sums(image), sums(image[16:])))
         for name, size, (fc, fs), (rc, rs) in entries:
             md5 = f"{rng.getrandbits(128):032X}"
             out.write(f'game (\n\tname "{name}"\n\tdescription "{name}"\n'
@@ -101,6 +101,7 @@ def write_clrmamepro_dat(path, games, known=(), seed=3):
 
 
 def write_all(directory, known=(), nst=True):
+    known = list(known)
     """The three files in `directory` (the NstDatabase only when `nst`); their paths."""
     os.makedirs(directory, exist_ok=True)
     paths = []

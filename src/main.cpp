@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "console/output_sink.h"
+#include "console/standard_streams.h"
 #include "console/system_console.h"
 #include "driver/database_report.h"
 #include "driver/information.h"
 #include "driver/program.h"
+#include "fixer/fix_log.h"
 #include "gamedb/database_location.h"
 #include "host/builtin_interpreter.h"
 #include "host/posix_file_system.h"
@@ -47,7 +49,12 @@ int main(int argc, char** argv) {
   auto systemConsole = makeSystemConsole();
   PosixFileSystem fs(PosixFileSystem::optionsFromEnvironment());
   BuiltinInterpreter interpreter(fs);
-  Session session(systemConsole->console(), fs, interpreter);
-  session.loadDatabase = [] { return openGameDatabase(processEnvironment); };
+  ProcessStreams streams;
+  Session session(systemConsole->console(), fs, interpreter, streams);
+  session.loadDatabases = [] { return openGameDatabases(processEnvironment); };
+  session.progress = &systemConsole->progressLine();
+  if (const auto log = processEnvironment(kFixLogVariable); log && !log->empty()) {
+    session.fixLogPath = programPathFromHost(*log);
+  }
   return runProgram(session, arguments);
 }

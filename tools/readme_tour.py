@@ -42,17 +42,68 @@ def write(directory, name, data):
         out.write(data)
 
 
-def database_entry(data, mapper, battery):
-    """An NstDatabase.xml that knows the image `data` (its PRG+CHR after a 16-byte header)."""
+def game_entry(data, mapper, battery, pad=""):
+    """The <game> of an NstDatabase.xml for the image `data` (its PRG+CHR after a 16-byte header)."""
     rom = data[16:]
     wram = '<wram size="8k" battery="1"/>' if battery else ""
-    return (f'<database version="1.0"><game><cartridge system="NES-NTSC" dump="ok" '
+    return (f'<game><cartridge system="NES-NTSC" dump="ok" '
             f'crc="{zlib.crc32(rom):08X}" sha1="{hashlib.sha1(rom).hexdigest().upper()}">'
-            f'<board type="NES-SNROM" mapper="{mapper}"><prg size="{2 * PRG_PAGE // 1024}k"/>'
-            f'<chr size="{CHR_PAGE // 1024}k"/>{wram}</board></cartridge></game></database>\n').encode()
+            f'<board type="NES-SNROM" mapper="{mapper}"><prg size="{len(rom) // 1024 - CHR_PAGE // 1024}k"/>'
+            f'<chr size="{CHR_PAGE // 1024}k"/>{wram}{pad}</board></cartridge></game>')
+
+
+def database_entry(data, mapper, battery):
+    """An NstDatabase.xml that knows the image `data` (its PRG+CHR after a 16-byte header)."""
+    return f'<database version="1.0">{game_entry(data, mapper, battery)}</database>\n'.encode()
 
 
 ZELDA_LIKE = image(2, 1, 0x01)
+# The fix's set: each a game of its own, a footer on one, one without its header.
+FIX_GAMES = [image(2, 1, 0x01), image(1, 1, 0x00), image(4, 1, 0x10)]
+VERTICAL = '<pad h="1" v="0"/>'
+HORIZONTAL = '<pad h="0" v="1"/>'
+FIX_SET = {
+    "quest.nes": FIX_GAMES[0],
+    "race.nes": FIX_GAMES[1][:6] + bytes([0x01]) + FIX_GAMES[1][7:] + b"(c) my dump",
+    "bare.nes": FIX_GAMES[2][16:],
+    "other.nes": image(1, 0),
+    "db.xml": ('<database version="1.0">' + game_entry(FIX_GAMES[0], 1, True, VERTICAL) +
+               game_entry(FIX_GAMES[1], 0, False, HORIZONTAL) + game_entry(FIX_GAMES[2], 1, False) +
+               "</database>\n").encode(),
+}
+
+
+def sums_of(data, sha1_upper=True):
+    return f"{zlib.crc32(data):08X}", hashlib.sha1(data).hexdigest().upper()
+
+
+# The header the tour's nes20db gives ZELDA_LIKE: mapper 1, vertical, a
+# battery, 8 KiB of PRG-NVRAM.
+QUEST_NES2_HEADER = bytes([0x4E, 0x45, 0x53, 0x1A, 2, 1, 0x13, 0x08, 0, 0, 0x70, 0, 0, 0, 0, 0])
+
+
+def nes20db_entry(data, name):
+    """A NES 2.0 header database that knows the image `data` as mapper 1 with an 8 KiB battery RAM."""
+    rom = data[16:]
+    prg, chr_ = rom[:2 * PRG_PAGE], rom[2 * PRG_PAGE:]
+    (pc, ps), (cc, cs), (rc, rs) = sums_of(prg), sums_of(chr_), sums_of(rom)
+    return (f'<?xml version="1.0" encoding="UTF-8"?>\n<nes20db date="2020-09-27">\n\t<game>\n'
+            f'\t\t<!-- Licensed USA\\{name}.nes -->\n'
+            f'\t\t<prgrom size="{len(prg)}" crc32="{pc}" sha1="{ps}" sum16="0000"/>\n'
+            f'\t\t<chrrom size="{len(chr_)}" crc32="{cc}" sha1="{cs}" sum16="0000"/>\n'
+            f'\t\t<rom size="{len(rom)}" crc32="{rc}" sha1="{rs}"/>\n\t\t<prgnvram size="8192"/>\n'
+            f'\t\t<pcb mapper="1" submapper="0" mirroring="V" battery="1"/>\n'
+            f'\t\t<console type="0" region="0"/>\n\t</game>\n</nes20db>\n').encode()
+
+
+def dat_entry(data, header, name):
+    """A No-Intro DAT in clrmamepro's form: the image once with `header`, once without one."""
+    rom = data[16:]
+    (fc, fs), (rc, rs) = sums_of(header + rom), sums_of(rom)
+    return (f'clrmamepro (\n\tname "Nintendo - Nintendo Entertainment System"\n\tversion 20260101-000000\n)\n\n'
+            f'game (\n\tname "{name}"\n'
+            f'\trom ( name "{name}.nes" size {len(rom) + 16} crc {fc} sha1 {fs} flags verified )\n'
+            f'\trom ( name "{name}.unh" size {len(rom)} crc {rc} sha1 {rs} )\n)\n').encode()
 
 # An 8x8 picture of each letter the tile tour spells, "#" the pixels set.
 LETTERS = {
@@ -121,6 +172,12 @@ TOURS = {
         {"quest.nes": ZELDA_LIKE, "db.xml": database_entry(ZELDA_LIKE, 1, True)},
         [(["-i", "quest"], "")],
     ),
+    "references": (
+        {"quest.nes": ZELDA_LIKE, "fixed.nes": QUEST_NES2_HEADER + ZELDA_LIKE[16:],
+         "nes20db.xml": nes20db_entry(ZELDA_LIKE, "Quest (USA)"),
+         "nointro.dat": dat_entry(ZELDA_LIKE, QUEST_NES2_HEADER, "Quest (USA)")},
+        [(["--databases"], ""), (["-i", "quest"], ""), (["-l", "*.nes"], "")],
+    ),
     "list": (
         {"quest.nes": ZELDA_LIKE, "db.xml": database_entry(ZELDA_LIKE, 1, True),
          "Super Mario Bros. 3 (USA).nes": image(4, 2, 0x41, 0x40, footer=b"footer"),
@@ -136,6 +193,10 @@ TOURS = {
     "tiles": (
         {"tiles.nes": TILE_TOUR},
         [(["-v", "tiles"], ""), (["-v:p", "tiles"], "")],
+    ),
+    "fix": (
+        FIX_SET,
+        [(["-f:n", "*.nes"], ""), (["-f", "*.nes"], ""), (["-u"], "")],
     ),
     "split-join": (
         {"game.nes": image(2, 1, 0x01, 0, bytes(8), b"footer")},
@@ -170,13 +231,14 @@ def run_tour(quarvo, name, sheets):
                 os.rename(os.path.join(directory, "game.nes"), os.path.join(directory, "old.nes"))
             shown = " ".join(f"'{a}'" if any(c in a for c in "*? ") else a for a in arguments)
             lines.append(f"$ quarvo {shown}")
-            # The game database is the tour's own (or none), whatever this machine has.
-            database = os.path.join(directory, "db.xml")
-            environment = dict(os.environ, QUARVO_DATABASE=database if os.path.exists(database) else "")
+            # The game databases are the tour's own (or none), whatever this machine has,
+            # named as the directory holds them.
+            databases = sorted(n for n in os.listdir(directory) if n.endswith((".xml", ".dat")))
+            environment = dict(os.environ, QUARVO_DATABASE=":".join(databases))
             result = subprocess.run([quarvo] + arguments, cwd=directory, input=keys.encode(), env=environment,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
             lines.extend(result.stdout.decode("utf-8", "replace").rstrip("\n").split("\n"))
-            if name == "list":
+            if name == "list" or (name == "fix" and arguments[0] == "-f"):
                 lines.append("$ echo $?")
                 lines.append(str(result.returncode))
             if name == "split-join" and arguments[0].startswith("-j"):
@@ -184,6 +246,9 @@ def run_tour(quarvo, name, sheets):
                         open(os.path.join(directory, "GAME.NES"), "rb") as b:
                     lines.append("$ cmp old.nes GAME.NES && echo the same bytes")
                     lines.append("the same bytes" if a.read() == b.read() else "they differ")
+            if name == "fix" and arguments[0] == "-f":
+                lines.append("$ ls")
+                lines.append("  ".join(sorted(n for n in os.listdir(directory) if n != "db.xml")))
             if name == "tiles" and arguments[0] == "-v:p":
                 with open(os.path.join(directory, "TILES.PNG"), "rb") as png:
                     sheets["tiles"] = png.read()

@@ -1,9 +1,13 @@
 #include "catalogue/rom_info.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/number_text.h"
+#include "identity/header_differences.h"
+#include "identity/identity_text.h"
+#include "identity/image_identity.h"
 #include "identity/rom_identity.h"
 #include "ui/continue_window.h"
 #include "ui/header_display.h"
@@ -48,8 +52,22 @@ constexpr int kLastRow = ScreenModel::kRows - 2;
 
 int rowsLeft(const Console& console) { return kLastRow - console.screen().cursorRow(); }
 
-void printLines(Console& console, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) console.printLine(line);
+// What databases of games and whole headers know of the image, and each
+// field in which its header differs from the one they give; nothing when
+// only NstDatabase's facts are to be had (its own lines say it).
+std::optional<std::vector<std::string>> referenceLines(const CommandContext& context) {
+  if (!context.database || !hasReferenceDatabases(*context.database)) return std::nullopt;
+  CurrentFile& file = context.file;
+  const ImageIdentity identity = identifyImage(*file.image, &file.header, *context.database);
+  if (identity.header && !identity.header->whole) return std::nullopt;
+  std::vector<std::string> lines = identityLines(identity);
+  if (identity.header) {
+    for (const HeaderDifference& difference :
+         differencesFromGiven(file.header, decodeGivenHeader(identity.header->bytes))) {
+      lines.push_back(difference.line());
+    }
+  }
+  return lines;
 }
 
 }  // namespace
@@ -73,23 +91,29 @@ Outcome showRomInfo(const CommandContext& context) {
   const std::vector<std::string> groups[] = {
       sums,
       healthLines(*identity.health),
-      databaseLines(file.header, identity, context.database != nullptr),
+      referenceLines(context).value_or(databaseLines(file.header, identity, context.database != nullptr)),
   };
   // A group that does not fit the rows left goes on a new screen, after a
-  // pause, under the title and the file's line.
-  for (const std::vector<std::string>& group : groups) {
-    if (static_cast<int>(group.size()) > rowsLeft(console)) {
-      if (continueWindow(console, context.options.waitForKey, AfterPause::kNextPage)) {
-        console.printLine();
-        return result::kAborted;
-      }
-      console.setColor(kLightGrey, kBlack);
-      console.clearScreen();
-      console.setColor(kBrightWhite, kBlack);
-      printTitle(console);
-      showFileLine(console, file.fileNamePart, length);
+  // pause, under the title and the file's line; one longer than a whole
+  // screen goes on as many as it needs.
+  const auto newScreen = [&]() {
+    if (continueWindow(console, context.options.waitForKey, AfterPause::kNextPage)) {
+      console.printLine();
+      return false;
     }
-    printLines(console, group);
+    console.setColor(kLightGrey, kBlack);
+    console.clearScreen();
+    console.setColor(kBrightWhite, kBlack);
+    printTitle(console);
+    showFileLine(console, file.fileNamePart, length);
+    return true;
+  };
+  for (const std::vector<std::string>& group : groups) {
+    if (static_cast<int>(group.size()) > rowsLeft(console) && !newScreen()) return result::kAborted;
+    for (const std::string& line : group) {
+      if (rowsLeft(console) <= 0 && !newScreen()) return result::kAborted;
+      console.printLine(line);
+    }
   }
   return result::kOk;
 }

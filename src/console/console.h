@@ -55,6 +55,8 @@ class Console {
 
   // Seconds since midnight, with fractions.
   double timerSeconds() { return clock_.secondsSinceMidnight(); }
+  // The local date and time, to the second.
+  LocalTime localTime() { return clock_.localTime(); }
 
   // The end of the program: the display leaves the last screen in place.
   void finish();

@@ -1,5 +1,5 @@
 #pragma once
-// The time of day from the system clock, in the local time zone.
+// The time of day and the date from the system clock, in the local time zone.
 
 #include "console/clock.h"
 
@@ -10,6 +10,7 @@ class SystemClock final : public Clock {
   // Seconds since local midnight, with fractions: 0 <= s < 86401 (a leap
   // second may show as 60).
   double secondsSinceMidnight() override;
+  LocalTime localTime() override;
 };
 
 }  // namespace quarvo

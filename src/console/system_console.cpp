@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kKeyboardFd = STDIN_FILENO;
 constexpr int kScreenFd = STDOUT_FILENO;
+constexpr int kProgressFd = STDERR_FILENO;
 
 // The terminal on stdout, as a TerminalDisplay sees it.
 class StdoutTerminal final : public TerminalPort {
@@ -42,13 +44,23 @@ class StdoutTerminal final : public TerminalPort {
   TerminalRestore& restore_;
 };
 
-// Text for a pipe or a file. When the reader has gone (a closed pipe) or the
-// disk is full, the rest of the transcript is dropped; the files the program
-// works on are not affected.
+// The width of the terminal on standard error; 0 when it says none.
+int progressColumns() {
+  winsize size{};
+  return ::ioctl(kProgressFd, TIOCGWINSZ, &size) == 0 ? static_cast<int>(size.ws_col) : 0;
+}
+
+// Text for a pipe or a file. When the reader has gone (a closed pipe) the
+// program ends at once, as SIGPIPE ends it, and a working file goes as on any
+// interrupt (endAsSignalled); when the disk is full, the rest of the
+// transcript is dropped. The images the program works on are not affected.
 class StdoutTranscript {
  public:
   void write(std::string_view text) {
-    if (!broken_) broken_ = !writeAll(kScreenFd, text);
+    if (broken_) return;
+    if (writeAll(kScreenFd, text)) return;
+    if (errno == EPIPE) endAsSignalled(SIGPIPE);
+    broken_ = true;
   }
 
  private:
@@ -84,9 +96,16 @@ class RealConsole final : public SystemConsole {
       keyboard_ = std::make_unique<PipeKeyboard>(kKeyboardFd, wakeup);
     }
     console_ = std::make_unique<Console>(*display_, *keyboard_, clock_);
+    if (::isatty(kProgressFd) == 1 && ::isatty(kScreenFd) != 1) {
+      progress_ = std::make_unique<TerminalProgressLine>(
+          [](std::string_view bytes) { writeAll(kProgressFd, bytes); }, progressColumns);
+    } else {
+      progress_ = std::make_unique<NullProgressLine>();
+    }
   }
 
   Console& console() override { return *console_; }
+  ProgressLine& progressLine() override { return *progress_; }
 
  private:
   // Declared in the order of building; destroyed the other way round, so the
@@ -98,6 +117,7 @@ class RealConsole final : public SystemConsole {
   std::unique_ptr<Keyboard> keyboard_;
   SystemClock clock_;
   std::unique_ptr<Console> console_;
+  std::unique_ptr<ProgressLine> progress_;
 };
 
 }  // namespace
@@ -108,8 +128,9 @@ ConsoleChoice chooseConsole(const char* term, bool stdoutIsTerminal, bool stdinI
 }
 
 std::unique_ptr<SystemConsole> makeSystemConsole() {
-  // A reader that goes away must not kill the program in the middle of
-  // rewriting an image: writes to a closed pipe fail instead.
+  // A reader that goes away must not kill the program in the middle of a
+  // write of its own: writes to a closed pipe fail instead, and the writer
+  // ends the program at a point of its choosing (endAsSignalled).
   std::signal(SIGPIPE, SIG_IGN);
   return std::make_unique<RealConsole>(
       chooseConsole(std::getenv("TERM"), ::isatty(kScreenFd) == 1, ::isatty(kKeyboardFd) == 1));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/progress_line.h"
 
 namespace quarvo {
 
@@ -14,6 +15,10 @@ class SystemConsole {
  public:
   virtual ~SystemConsole() = default;
   virtual Console& console() = 0;
+  // The progress line of a long run: on standard error when that is a
+  // terminal and standard output is not (the screen or the lines a script
+  // reads go there); otherwise one that shows nothing.
+  virtual ProgressLine& progressLine() = 0;
 };
 
 // How a run talks to its user.
@@ -31,9 +36,10 @@ ConsoleChoice chooseConsole(const char* term, bool stdoutIsTerminal, bool stdinI
 // Chooses the display and the keyboard with chooseConsole, by TERM and by
 // whether stdout and stdin are terminals. A keyboard terminal is put into
 // raw mode, and restored on every way out (signals included). SIGPIPE is
-// ignored from then on: when the reader of the transcript goes away, the
-// rest of it is dropped and the program goes on, so no rewrite of an image
-// is cut off half-way.
+// ignored from then on, so that no write is cut off by it: when the reader
+// of the transcript goes away, the next write of it ends the program at
+// once, quietly and as SIGPIPE would (status 141 in the shell), a working
+// file being removed as on any interrupt (terminal_restore.h).
 std::unique_ptr<SystemConsole> makeSystemConsole();
 
 }  // namespace quarvo

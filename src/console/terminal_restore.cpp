@@ -170,6 +170,21 @@ termios rawFrom(const termios& modes) {
 
 }  // namespace
 
+void endAsSignalled(int signal) {
+  removeInterruptFiles();
+  if (state.active) giveBack(true);
+  struct sigaction byDefault{};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signal, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);  // reached only when the signal could not end the program
+}
+
 TerminalRestore::TerminalRestore(int keyboardFd, int screenFd) {
   state.keyboardFd = keyboardFd;
   state.screenFd = screenFd;

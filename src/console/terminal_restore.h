@@ -52,4 +52,10 @@ class TerminalRestore {
   bool takeRedrawRequest();
 };
 
+// Ends the program at once as `signal` ends it by default (SIGPIPE: the
+// reader of the output went away): the working files of the interrupt table
+// go, as on any interrupt, a terminal the program holds is given back, and
+// the signal then ends the process, whatever it was set to before.
+[[noreturn]] void endAsSignalled(int signal);
+
 }  // namespace quarvo

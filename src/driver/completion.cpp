@@ -1,6 +1,7 @@
 #include "driver/completion.h"
 
 #include "driver/file_walk.h"
+#include "host/found_path.h"
 #include "ui/continue_window.h"
 #include "ui/usage.h"
 
@@ -25,6 +26,34 @@ constexpr ResultMessage kResultMessages[] = {
     {result::kAborted, ResultMessage::Subject::kNone, "Program aborted."},
     {result::kAbortedAbnormally, ResultMessage::Subject::kNone, "Program aborted abnormally!", true},
 };
+
+// The listing keeps its standard output for its rows: what went wrong goes to
+// standard error, one line that names the file (its path as found) or the
+// folder, and says what is wrong.
+void reportToStandardError(Session& session) {
+  const CurrentFile& file = session.file;
+  const std::string path = foundPath(session.fs, file.directoryPart, file.fileNamePart, file.nameOnDisk());
+  std::string line;
+  if (const std::string& reason = session.failureReason; !reason.empty()) {
+    // A reason names the file by the program's path: the script gets its own.
+    const std::string programPath = file.imagePath();
+    line = reason.starts_with(programPath) ? path + reason.substr(programPath.size()) : reason;
+  } else {
+    for (const ResultMessage& message : kResultMessages) {
+      if (message.code != session.outcome) continue;
+      if (message.subject == ResultMessage::Subject::kDirectory) {
+        line = foundPath(session.fs, file.directoryPart, "");
+        if (line.size() > 1 && line.back() == '/') line.pop_back();
+      } else {
+        line = path;
+      }
+      line += message.subject == ResultMessage::Subject::kNone ? ": " : "";
+      line += message.text;
+    }
+  }
+  if (!line.empty()) session.streams.err(line + "\n");
+  session.failureReason.clear();
+}
 
 void printResultMessage(Session& session) {
   Console& console = session.console;
@@ -64,10 +93,14 @@ void closeFiles(Session& session) {
 
 Next completeFile(Session& session) {
   closeFiles(session);
-  printResultMessage(session);
-  // Under the outcome's message, what it does not say: which file, and why.
-  if (!session.failureReason.empty()) session.console.printLine(session.failureReason);
-  session.failureReason.clear();
+  if (session.options.printsLines() && session.outcome != result::kShowUsage) {
+    reportToStandardError(session);
+  } else {
+    printResultMessage(session);
+    // Under the outcome's message, what it does not say: which file, and why.
+    if (!session.failureReason.empty()) session.console.printLine(session.failureReason);
+    session.failureReason.clear();
+  }
   recordOutcome(session);
   session.outcome = result::kOk;
   const WalkState& walk = session.walk;
@@ -75,8 +108,8 @@ Next completeFile(Session& session) {
   if (walkDone && !session.pathsLeft()) return Next::kEnd;
   // After the walk of one path the next path's walk comes, as a file would.
   const Next next = walk.filesLeft > 0 ? Next::kFile : walk.directoriesLeft > 0 ? Next::kDirectory : Next::kPath;
-  // A listing goes from file to file without a pause or a fresh screen.
-  if (session.options.command == CommandKind::kList) return next;
+  // Lines for scripts go from file to file without a pause or a fresh screen.
+  if (session.options.printsLines()) return next;
   if (askToContinue(session)) {
     abandonWalk(session);
     session.nextPath = session.paths.size();

@@ -43,9 +43,17 @@ Outcome dispatchFile(Session& session) {
   CurrentFile& file = session.file;
   const CommandKind command = session.options.command;
   if (command == CommandKind::kJoin) return joinOrApply(session, context);
+  // A fix opens the file itself: a headerless dump has no signature.
+  if (command == CommandKind::kFix) return session.fix->fixImage(context);
   file.image = openImageIfPresent(session.fs, file.imagePath());
   if (!file.image) return result::kFileNotFound;
-  if (!hasSignature(*file.image)) return result::kNoValidHeader;
+  if (!hasSignature(*file.image)) {
+    // A headerless dump the databases know can be given its header.
+    if (command == CommandKind::kCheck) {
+      if (const auto outcome = offerHeaderForData(context)) return *outcome;
+    }
+    return result::kNoValidHeader;
+  }
   if (command == CommandKind::kEdit) {
     return editHeader(session.console, file) ? result::kOk : result::kAborted;
   }

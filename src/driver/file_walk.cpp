@@ -190,9 +190,13 @@ Next nextDirectory(Session& session) {
     walk.fileListing = makeListing(session, command, kFileListing, walk.filesLeft);
     if (!walk.fileListing) {
       if (walk.directoriesLeft > 0) return Next::kDirectory;
-      // The last directory had none: the walk is done. Another path goes on
-      // at once, as another directory would; the last one ends the run.
-      if (walk.filesTaken == 0) session.anyPathUnmatched = true;
+      // Lines for a script tell it that the wildcard matched nothing at all.
+      if (session.options.printsLines() && walk.filesTaken == 0) {
+        session.outcome = result::kFileNotFound;
+        return Next::kComplete;
+      }
+      // The walk is done. Another path goes on at once, as another
+      // directory would; the last one ends the run.
       return session.pathsLeft() ? Next::kPath : Next::kComplete;
     }
   }

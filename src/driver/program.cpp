@@ -7,6 +7,9 @@
 #include "driver/dispatch.h"
 #include "driver/file_walk.h"
 #include "driver/path_split.h"
+#include "driver/walk_progress.h"
+#include "fixer/undo.h"
+#include "identity/database_references.h"
 #include "ui/usage.h"
 
 namespace quarvo {
@@ -27,21 +30,62 @@ Next guarded(Session& session, Step step) {
 // The game database, for the commands that use it: read once, and a
 // database that cannot be read is named with its reason before the run goes
 // on without it.
+// The commands that print lines for scripts name it on standard error,
+// beside their lines.
 void openDatabase(Session& session) {
-  DatabaseLoad load = session.loadDatabase();
+  DatabaseSet databases = session.loadDatabases();
+  session.databaseUnread = !databases.failures().empty();
+  const bool listing = session.options.printsLines();
   // One line for each database that could not be read.
-  for (std::size_t at = 0; at < load.error.size();) {
-    const std::size_t end = std::min(load.error.find('\n', at), load.error.size());
-    session.console.printLine(load.error.substr(at, end - at));
-    at = end + 1;
+  for (const DatabaseFailure& failure : databases.failures()) {
+    if (listing) {
+      session.streams.err(failure.line + "\n");
+    } else {
+      session.console.printLine(failure.line);
+    }
   }
-  session.database = std::move(load.database);
+  if (!databases.empty()) session.database = std::make_unique<DatabaseSet>(std::move(databases));
+}
+
+// The fix's settings from the switch.
+FixSettings fixSettings(const SwitchOptions& options) {
+  FixSettings settings;
+  if (options.plainNes2) settings.choice = HeaderChoice::kNes2Plain;
+  if (options.oldFormatOnly) settings.choice = HeaderChoice::kOldFormatOnly;
+  settings.dryRun = options.dryRun;
+  settings.backup = !options.noBackup;
+  return settings;
+}
+
+// A fix needs a database to fix from: without one it ends before the walk.
+bool prepareFix(Session& session) {
+  if (!session.database) {
+    session.streams.err("No game database could be read, so nothing can be fixed.\n");
+    session.nothingToWorkFrom = true;
+    return false;
+  }
+  session.references = std::make_unique<DatabaseReferences>(*session.database);
+  session.fix = std::make_unique<FixWalk>(*session.references, fixSettings(session.options), session.fs,
+                                          session.fixLogPath);
+  return true;
+}
+
+// The undo takes the log as its path (the fix's log when none is given).
+void undo(Session& session, const std::string& path) {
+  const std::string log = path.empty() ? session.fixLogPath : path;
+  const int status = undoFixes(session.fs, session.streams, log);
+  if (status == 1) session.anyFileFailed = true;
+  if (status == 2) session.nothingToWorkFrom = true;
 }
 
 // The next path of the command line: path split, usage rule, ".NES"
-// default, then its walk.
+// default, then its walk. The undo takes the path as a log instead.
 Next startWalk(Session& session) {
   const Token& path = session.paths[session.nextPath++];
+  if (session.options.command == CommandKind::kUndo) {
+    undo(session, path.upper);
+    return Next::kComplete;
+  }
   std::string typedName;
   if (!splitPath(session, path, typedName)) return Next::kComplete;
   CurrentFile& file = session.file;
@@ -59,6 +103,9 @@ Next startWalk(Session& session) {
     session.databaseOpened = true;
     openDatabase(session);
   }
+  if (session.options.command == CommandKind::kFix && !session.fix) {
+    if (session.nothingToWorkFrom || !prepareFix(session)) return Next::kComplete;
+  }
   return walkFiles(session);
 }
 
@@ -75,12 +122,25 @@ Next completeSafely(Session& session) {
   }
 }
 
+// The end of a fix: its log closed, the progress line left as it ends.
+void finishFix(Session& session, WalkProgress& progress) {
+  progress.finish();
+  if (!session.fix) return;
+  try {
+    session.fix->finish(session.streams);
+    if (session.fix->anyFailed()) session.anyFileFailed = true;
+  } catch (const FsError& error) {
+    session.streams.err(shownPath(session.fixLogPath) + ": " + error.what() + "\n");
+    session.anyFileFailed = true;
+  }
+}
+
+// The listing's status tells a script also that a database it was to use
+// could not be read: its rows are then the checks' own.
 int exitStatus(const Session& session) {
-  if (session.usageShown) return 2;
-  if (session.anyFileFailed) return 1;
-  // A listing is for scripts: a path or a wildcard that matched nothing is
-  // no success there.
-  return session.anyPathUnmatched && session.options.command == CommandKind::kList ? 1 : 0;
+  if (session.usageShown || session.nothingToWorkFrom) return 2;
+  if (session.options.command == CommandKind::kList && session.databaseUnread) return 2;
+  return session.anyFileFailed ? 1 : 0;
 }
 
 }  // namespace
@@ -96,8 +156,9 @@ int runProgram(Session& session, const std::vector<std::string>& arguments) {
   session.nextPath = 0;
   console.clearScreen();
   console.setColor(kBrightWhite, kBlack);
-  // A listing is lines for a script to read, nothing else.
-  if (session.options.command != CommandKind::kList) printTitle(console);
+  // Lines for a script to read, nothing else.
+  if (!session.options.printsLines()) printTitle(console);
+  WalkProgress progress(session.options.command == CommandKind::kFix ? session.progress : nullptr, console);
   Next next = Next::kComplete;
   if (tokens.empty()) {
     session.outcome = result::kShowUsage;
@@ -112,6 +173,7 @@ int runProgram(Session& session, const std::vector<std::string>& arguments) {
       case Next::kFile:
         next = guarded(session, [&] {
           nextFile(session);
+          progress.starting(session.file.imagePath(), session.walk.filesLeft, session.walk.directoriesLeft > 0);
           session.outcome = dispatchFile(session);
           return Next::kComplete;
         });
@@ -126,6 +188,7 @@ int runProgram(Session& session, const std::vector<std::string>& arguments) {
         break;
     }
   }
+  finishFix(session, progress);
   console.setColor(kLightGrey, kBlack);
   console.finish();
   return exitStatus(session);

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/progress_line.h"
+#include "console/standard_streams.h"
 #include "driver/command_line.h"
 #include "driver/listing_reader.h"
-#include "gamedb/game_database.h"
+#include "fixer/fixer.h"
+#include "gamedb/database_set.h"
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
 #include "host/working_files.h"
@@ -29,11 +32,10 @@ struct WalkState {
   std::string fileNamePattern;
   // The name as typed where it names a file of its own (CurrentFile::typedName).
   std::string typedName;
-  // Files the walk handed to dispatch: none at its end is a path or a
-  // wildcard that matched nothing.
-  int filesTaken = 0;
   int directoriesLeft = 0;
   int filesLeft = 0;
+  // How many names the walk has handed on so far, over all its directories.
+  int filesTaken = 0;
   std::unique_ptr<ListingReader> directoryListing;
   std::unique_ptr<ListingReader> fileListing;
   // Where the listings are written: "" for the current directory, else the
@@ -48,21 +50,35 @@ struct WalkState {
 };
 
 struct Session {
-  Session(Console& console, FileSystem& fs, CommandInterpreter& interpreter)
-      : console(console), fs(fs), interpreter(interpreter) {}
+  Session(Console& console, FileSystem& fs, CommandInterpreter& interpreter, StandardStreams& streams)
+      : console(console), fs(fs), interpreter(interpreter), streams(streams) {}
 
   // The run.
   Console& console;
   FileSystem& fs;
   CommandInterpreter& interpreter;
+  // Standard output and error beside the screen: the listing writes there.
+  StandardStreams& streams;
   SwitchOptions options;
-  // The game database, read once when a command first needs it.
-  std::function<DatabaseLoad()> loadDatabase = [] { return DatabaseLoad{}; };
-  std::unique_ptr<GameDatabase> database;
+  // The game databases, read once when a command first needs them; none
+  // when none could be read.
+  std::function<DatabaseSet()> loadDatabases = [] { return DatabaseSet{}; };
+  std::unique_ptr<DatabaseSet> database;
+  // Where a fix's log goes (a program path), and the progress line of a
+  // long run (none: nothing shown).
+  std::string fixLogPath = kFixLogName;
+  ProgressLine* progress = nullptr;
+  // The fix of the walk (-f): what it asks of the databases and its log.
+  std::unique_ptr<ImageReferences> references;
+  std::unique_ptr<FixWalk> fix;
   bool usageShown = false;
   bool anyFileFailed = false;
-  // A path or a wildcard matched nothing.
-  bool anyPathUnmatched = false;
+  // The command had nothing to work from: no database to fix from, no log
+  // to undo (exit status 2).
+  bool nothingToWorkFrom = false;
+  // A game database that was to be read could not be (missing, unreadable,
+  // a folder, damaged): the listing's exit status says so.
+  bool databaseUnread = false;
   bool databaseOpened = false;
   // The paths of the command line, each a walk of its own, one after the
   // other; the next to walk.
@@ -87,7 +103,7 @@ class CommandScope {
  public:
   explicit CommandScope(Session& session)
       : dialog_(session.console, session.options.answerNo),
-        context_{session.fs, session.file, session.options, dialog_, session.database.get()} {}
+        context_{session.fs, session.file, session.options, dialog_, session.database.get(), session.streams} {}
   const CommandContext& context() const { return context_; }
 
  private:

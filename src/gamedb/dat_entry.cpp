@@ -2,6 +2,8 @@
 
 #include "gamedb/database_values.h"
 
+#include <zlib.h>
+
 namespace quarvo {
 
 namespace {
@@ -11,6 +13,23 @@ DumpStatus statusOf(const std::optional<std::string>& status) {
   if (sameIgnoringCase(*status, "verified")) return DumpStatus::kVerified;
   if (sameIgnoringCase(*status, "baddump") || sameIgnoringCase(*status, "nodump")) return DumpStatus::kBad;
   return DumpStatus::kOk;
+}
+
+constexpr std::uint64_t kHeaderBytes = 16;
+
+// The CRC32 of the data after the header, from the whole file's and the
+// header's: a CRC32 of two stretches is the first's, carried over the
+// second's length, added (XOR) to the second's, so the second's is the
+// whole's with the first's carried part taken off again. The SHA-1 cannot
+// be had so: the data is then known by its CRC32 and size alone.
+StretchSum dataSumOf(const StretchSum& file, const DatabaseHeader& header) {
+  const std::uint64_t dataBytes = file.bytes - kHeaderBytes;
+  const uLong headerCrc = ::crc32(::crc32(0L, Z_NULL, 0), header.data(), static_cast<uInt>(header.size()));
+  const uLong carried = ::crc32_combine(headerCrc, 0, static_cast<z_off_t>(dataBytes));
+  return StretchSum{.stretch = Stretch::kRom,
+                    .hasSha1 = false,
+                    .crc32 = static_cast<std::uint32_t>((file.crc32 ^ carried) & 0xFFFFFFFFu),
+                    .bytes = dataBytes};
 }
 
 }  // namespace
@@ -55,6 +74,7 @@ void addDatRom(DatabaseBuilder& builder, std::uint64_t line, const DatGame& game
     }
   }
   entry.sums.push_back(sum);
+  if (entry.header && sum.stretch == Stretch::kFile && sum.bytes >= kHeaderBytes) entry.sums.push_back(dataSumOf(sum, *entry.header));
   builder.keep();
 }
 

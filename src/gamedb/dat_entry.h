@@ -7,7 +7,9 @@
 // ends in ".unh") is summed over everything after the 16-byte header,
 // trainer included; any other (".nes") over the whole file, header included.
 // A header attribute ("4E 45 53 1A ...") gives the header the entry's image
-// has. The status: "verified", "baddump"; "nodump" entries have no data
+// has; the entry is then also found by the CRC32 and size of the data after
+// it, worked out from the whole file's CRC32 and the header, so that an
+// image with another header still finds the header it should have. The status: "verified", "baddump"; "nodump" entries have no data
 // and are passed over.
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 
 #include "gamedb/database_file.h"
 
@@ -92,10 +93,17 @@ std::vector<std::string> locateGameDatabases(const EnvironmentLookup& environmen
 
 DatabaseSet openGameDatabases(const EnvironmentLookup& environment, const FileExists& exists,
                               const ListDirectory& list) {
-  DatabaseSet set;
-  for (const std::string& path : locateGameDatabases(environment, exists, list)) {
-    set.add(path, loadDatabaseFile(path));
+  // The files share nothing while they are read: each on a thread of its
+  // own, so that loading takes as long as the largest file, not all of them.
+  const std::vector<std::string> paths = locateGameDatabases(environment, exists, list);
+  std::vector<std::future<DatabaseLoad>> loads;
+  loads.reserve(paths.size());
+  for (const std::string& path : paths) {
+    loads.push_back(std::async(paths.size() > 1 ? std::launch::async : std::launch::deferred,
+                               [&path] { return loadDatabaseFile(path); }));
   }
+  DatabaseSet set;
+  for (std::size_t i = 0; i < paths.size(); ++i) set.add(paths[i], loads[i].get());
   return set;
 }
 

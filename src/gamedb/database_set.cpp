@@ -6,8 +6,6 @@ namespace quarvo {
 
 namespace {
 
-bool isDat(DatabaseKind kind) { return kind == DatabaseKind::kLogiqxDat || kind == DatabaseKind::kClrmameproDat; }
-
 void merge(std::vector<std::uint64_t>& into, const std::vector<std::uint64_t>& sizes) {
   std::vector<std::uint64_t> merged;
   merged.reserve(into.size() + sizes.size());
@@ -15,9 +13,34 @@ void merge(std::vector<std::uint64_t>& into, const std::vector<std::uint64_t>& s
   into.swap(merged);
 }
 
+// A record of the table that gives a header and whose data agrees with
+// the stretch the match was found by.
+const GameRecord* headerGiver(const GameTable& table, const StretchSum& data) {
+  for (const GameRecord* record : table.withCrc32(Stretch::kRom, data.crc32)) {
+    const StretchSum* own = record->sumOf(Stretch::kRom);
+    if (record->header && own != nullptr && own->bytes == data.bytes) return record;
+  }
+  return nullptr;
+}
+
+std::optional<DatabaseMatch> matchBy(const LoadedDatabase& database, const ImageSums& sums);
+
+// How one database finds the image (matchBy), and which of its records gives
+// the image's data a header.
+std::optional<DatabaseMatch> matchIn(const LoadedDatabase& database, const ImageSums& sums) {
+  auto match = matchBy(database, sums);
+  if (match && match->by == Stretch::kRom && !match->record->header) {
+    const StretchSum& data = match->cut ? *std::find_if(sums.romCuts.begin(), sums.romCuts.end(),
+                                                        [&](const StretchSum& s) { return s.bytes == match->bytes; })
+                                        : sums.rom;
+    match->headerRecord = headerGiver(*database.table, data);
+  }
+  return match;
+}
+
 // How one database finds the image: whole stretches first, then the ones
 // cut short (the longest first), then PRG and CHR as a pair.
-std::optional<DatabaseMatch> matchIn(const LoadedDatabase& database, const ImageSums& sums) {
+std::optional<DatabaseMatch> matchBy(const LoadedDatabase& database, const ImageSums& sums) {
   const GameTable& table = *database.table;
   const auto tryOne = [&](const StretchSum& sum, bool cut) -> std::optional<DatabaseMatch> {
     const GameRecord* record = table.find(sum.stretch, sum);
@@ -25,6 +48,7 @@ std::optional<DatabaseMatch> matchIn(const LoadedDatabase& database, const Image
     return DatabaseMatch{&database, record, sum.stretch, sum.bytes, cut};
   };
   for (const StretchSum* sum : {&sums.file, &sums.rom}) {
+    if (sum->bytes == 0) continue;  // not summed: a file without a header has no whole-file key
     if (auto match = tryOne(*sum, false)) return match;
   }
   for (const StretchSum& sum : sums.prgChr) {
@@ -35,6 +59,7 @@ std::optional<DatabaseMatch> matchIn(const LoadedDatabase& database, const Image
       if (auto match = tryOne(*it, true)) return match;
     }
   }
+  if (sums.prg.bytes == 0) return std::nullopt;  // no header: no PRG to go by
   if (const GameRecord* record = table.findPair(sums.prg, sums.chr)) {
     return DatabaseMatch{&database, record, Stretch::kPrg, sums.prg.bytes + sums.chr.bytes, false};
   }
@@ -72,7 +97,7 @@ const DatabaseMatch* Identification::named() const {
 const DatabaseMatch* Identification::headerSource() const {
   if (const DatabaseMatch* match = of(DatabaseKind::kNes20db)) return match;
   for (const DatabaseMatch& match : matches) {
-    if (isDat(match.database->table->kind()) && match.record->header) return &match;
+    if (isDat(match.database->table->kind()) && match.givingHeader()) return &match;
   }
   return of(DatabaseKind::kNstDatabase);
 }
@@ -117,6 +142,12 @@ std::size_t DatabaseSet::size() const {
 bool DatabaseSet::knowsAny(const ImageSums& sums) const {
   return std::any_of(databases_.begin(), databases_.end(),
                      [&sums](const LoadedDatabase& database) { return knowsAnyIn(*database.table, sums); });
+}
+
+bool DatabaseSet::knows(const StretchSum& sum) const {
+  return std::any_of(databases_.begin(), databases_.end(), [&sum](const LoadedDatabase& database) {
+    return database.table->knowsCrc32(sum.stretch, sum.crc32);
+  });
 }
 
 Identification DatabaseSet::identify(const ImageSums& sums) const {

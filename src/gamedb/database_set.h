@@ -60,6 +60,16 @@ struct DatabaseMatch {
   Stretch by = Stretch::kRom;  // kPrg: by the PRG and CHR sums as a pair
   std::uint64_t bytes = 0;     // how many bytes the matching stretch held
   bool cut = false;            // found by a stretch cut short: more bytes follow
+  // A record of the same database with the same data that gives a header
+  // (a DAT's headered entry of the game the match is the headerless one
+  // of); nullptr when there is none or the match gives one itself.
+  const GameRecord* headerRecord = nullptr;
+
+  // The record whose header attribute the match gives, or nullptr.
+  const GameRecord* givingHeader() const {
+    if (record->header) return record;
+    return headerRecord;
+  }
 };
 
 struct Identification {
@@ -106,6 +116,8 @@ class DatabaseSet final : public GameDatabase {
 
   // True when some database has a record with one of these CRC32s.
   bool knowsAny(const ImageSums& sums) const;
+  // True when some database has a record whose sum of the stretch has this CRC32.
+  bool knows(const StretchSum& sum) const;
   // What the databases know of the image.
   Identification identify(const ImageSums& sums) const;
 

@@ -121,14 +121,19 @@ std::vector<const GameRecord*> GameTable::withCrc32(Stretch stretch, std::uint32
 }
 
 const GameRecord* GameTable::find(Stretch stretch, const StretchSum& sum) const {
+  // The best: a SHA-1 that agrees, then a good dump, then the file's order.
   const GameRecord* found = nullptr;
+  int foundRank = 0;
   const auto [first, last] = keysOf(stretch, sum.crc32);
   for (auto it = first; it != last; ++it) {
     const GameRecord& record = records_[it->record];
     const StretchSum* own = record.sumOf(stretch);
     if (own == nullptr || !agrees(*own, sum)) continue;
-    if (isGoodDump(record.dump)) return &record;
-    if (found == nullptr) found = &record;
+    const int rank = 1 + (own->hasSha1 ? 2 : 0) + (isGoodDump(record.dump) ? 1 : 0);
+    if (rank > foundRank) {
+      found = &record;
+      foundRank = rank;
+    }
   }
   return found;
 }

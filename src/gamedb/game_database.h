@@ -113,6 +113,10 @@ const char* dumpStatusName(DumpStatus dump);
 const char* hardwareKindName(HardwareKind hardware);
 // "NstDatabase", "nes20db", "Logiqx DAT", "clrmamepro DAT".
 const char* databaseKindName(DatabaseKind kind);
+// True for the two forms of DAT file, which name games and know dumps.
+constexpr bool isDat(DatabaseKind kind) {
+  return kind == DatabaseKind::kLogiqxDat || kind == DatabaseKind::kClrmameproDat;
+}
 // "PRG+CHR", "PRG", "CHR", "ROM" (everything after the header), "file".
 const char* stretchName(Stretch stretch);
 
@@ -160,8 +164,9 @@ class GameTable final : public GameDatabase {
   // The record whose sum of `stretch` agrees with `sum`: the CRC32, the size
   // (where the record gives one) and the SHA-1 (where both give one; a sum
   // without a SHA-1 is then no match for a record that has one). Among
-  // several, the first good or verified dump, else the first. nullptr when
-  // none agrees.
+  // several, one whose SHA-1 agrees before one known by its CRC32 alone,
+  // then the first good or verified dump, else the first. nullptr when none
+  // agrees.
   const GameRecord* find(Stretch stretch, const StretchSum& sum) const;
   // The record whose PRG and CHR sums both agree with these, as find()
   // takes them; a record without CHR agrees with an image without any.

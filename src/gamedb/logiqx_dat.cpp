@@ -49,6 +49,8 @@ class LogiqxReader final : public XmlEntryReader {
     }
   }
 
+  bool wantsText() const override { return true; }
+
   void text(std::string_view piece) override {
     if (collecting_ == nullptr) return;
     collecting_->append(piece.substr(0, kLongestText - std::min(kLongestText, collecting_->size())));

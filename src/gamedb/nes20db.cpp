@@ -81,6 +81,8 @@ class Nes20dbReader final : public XmlEntryReader {
     builder_.keep();
   }
 
+  bool wantsComments() const override { return true; }
+
   void comment(std::string_view text) override {
     if (depth_ != 2 || !builder_.inEntry()) return;
     GameRecord& entry = builder_.entry();

@@ -29,8 +29,6 @@ class XmlDatabaseParser final : public DatabaseParser, public XmlContext {
     }
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &XmlDatabaseParser::onStart, &XmlDatabaseParser::onEnd);
-    XML_SetCharacterDataHandler(parser_, &XmlDatabaseParser::onText);
-    XML_SetCommentHandler(parser_, &XmlDatabaseParser::onComment);
   }
   ~XmlDatabaseParser() override {
     if (parser_ != nullptr) XML_ParserFree(parser_);
@@ -94,6 +92,8 @@ class XmlDatabaseParser final : public DatabaseParser, public XmlContext {
       if (only_ && row.kind != *only_) break;
       builder_ = DatabaseBuilder(row.kind);
       reader_ = row.xmlReader(*this);
+      if (reader_->wantsText()) XML_SetCharacterDataHandler(parser_, &XmlDatabaseParser::onText);
+      if (reader_->wantsComments()) XML_SetCommentHandler(parser_, &XmlDatabaseParser::onComment);
       return true;
     }
     stop("not a game database (the root element is <" + std::string(root) + ">)");

@@ -44,7 +44,10 @@ class XmlEntryReader {
   // An element opens at `depth` (the root at 1, with its attributes).
   virtual void start(std::string_view element, const XmlAttributes& attributes, int depth) = 0;
   virtual void end(std::string_view element, int depth) = 0;
-  // Character data, in pieces, and whole comments.
+  // Character data, in pieces, and whole comments: only to a reader that
+  // wants them (the parser goes faster without).
+  virtual bool wantsText() const { return false; }
+  virtual bool wantsComments() const { return false; }
   virtual void text(std::string_view /*piece*/) {}
   virtual void comment(std::string_view /*text*/) {}
 };

@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -93,7 +94,8 @@ struct ChecksumAccumulator::Sha1State {
 };
 
 ChecksumAccumulator::ChecksumAccumulator(Sums sums)
-    : crc32_(static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0))) {
+    : crc32_(sums == Sums::kSha1Only ? 0 : static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0))),
+      withCrc32_(sums != Sums::kSha1Only) {
   if (sums == Sums::kCrc32Only) return;
   sha1_ = std::make_unique<Sha1State>();
   sha1_->context = EVP_MD_CTX_new();
@@ -108,7 +110,7 @@ ChecksumAccumulator& ChecksumAccumulator::operator=(ChecksumAccumulator&&) noexc
 
 void ChecksumAccumulator::add(const void* data, std::size_t n) {
   const auto* bytes = static_cast<const Bytef*>(data);
-  std::size_t left = n;
+  std::size_t left = withCrc32_ ? n : 0;
   // zlib counts in uInt; blocks here are far smaller, but a caller's need not be.
   while (left > 0) {
     const auto piece = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
@@ -154,6 +156,60 @@ Checksum checksumOf(const void* data, std::size_t n) {
   return sums.finish();
 }
 
+std::uint32_t crc32OfBoth(std::uint32_t first, std::uint32_t second, std::uint64_t secondBytes) {
+  return static_cast<std::uint32_t>(::crc32_combine(first, second, static_cast<z_off_t>(secondBytes)));
+}
+
+std::uint32_t crc32OfSecond(std::uint32_t both, std::uint32_t first, std::uint64_t secondBytes) {
+  // Combining is the first's CRC32 carried over the second's length, added
+  // (XOR) to the second's: adding the carried part again takes it off.
+  return both ^ crc32OfBoth(first, 0, secondBytes);
+}
+
+void sumStretches(File& file, std::span<const StretchRequest> requests, BlockObserver* observer) {
+  const std::uint64_t length = file.length();
+  // One running sum for each start and kind of sums.
+  std::vector<SharedStart> starts;
+  std::vector<std::pair<std::uint64_t, ChecksumAccumulator::Sums>> keys;
+  std::uint64_t first = length;
+  std::uint64_t last = 0;
+  for (const StretchRequest& request : requests) {
+    const std::uint64_t begin = std::min(request.begin, length);
+    const std::uint64_t end = std::min(std::max(request.end, begin), length);
+    const auto key = std::make_pair(begin, request.sums);
+    auto at = std::find(keys.begin(), keys.end(), key);
+    if (at == keys.end()) {
+      keys.push_back(key);
+      starts.emplace_back(begin, request.sums);
+      at = keys.end() - 1;
+    }
+    starts[static_cast<std::size_t>(at - keys.begin())].addStretch(end, request.out);
+    first = std::min(first, begin);
+    last = std::max(last, end);
+  }
+  for (SharedStart& start : starts) start.sortStretches();
+
+  // Filled before it is read: no need to clear it; no larger than the pass.
+  const auto blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, last - std::min(first, last)));
+  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(blockSize, 1));
+  for (std::uint64_t offset = first; offset < last;) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, last - offset));
+    std::size_t got = 0;
+    while (got < wanted) {
+      const std::size_t n = file.readAt(offset + got, block.get() + got, wanted - got);
+      if (n == 0) break;
+      got += n;
+    }
+    if (got != wanted) {
+      throw FsError(FsErrorClass::kOther, "the file became shorter while its checksums were made");
+    }
+    for (SharedStart& start : starts) start.take(offset, block.get(), got);
+    if (observer) observer->take(offset, block.get(), got);
+    offset += got;
+  }
+  for (SharedStart& start : starts) start.finishRemaining();
+}
+
 RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, ChecksumAccumulator::Sums sums,
                                  BlockObserver* observer) {
   const std::uint64_t length = file.length();
@@ -164,36 +220,13 @@ RomChecksums computeRomChecksums(File& file, const ImageLayout& layout, Checksum
   const std::uint64_t whole8kEnd = dataStart + (length - dataStart) / kChecksumCutBytes * kChecksumCutBytes;
 
   RomChecksums result;
-  // Without a trainer all three stretches start right after the header.
-  SharedStart fromHeader(headerEnd, sums);
-  SharedStart fromData(dataStart, sums);
-  SharedStart& data = dataStart == headerEnd ? fromHeader : fromData;
-  fromHeader.addStretch(length, &result.afterHeader);
-  data.addStretch(prgChrEnd, &result.prgChr);
-  data.addStretch(whole8kEnd, &result.whole8k);
-  fromHeader.sortStretches();
-  fromData.sortStretches();
-
-  // Every stretch starts at or after the header, so the pass does too.
-  std::vector<std::uint8_t> block(kBlockSize);
-  for (std::uint64_t offset = headerEnd; offset < length;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, length - offset));
-    std::size_t got = 0;
-    while (got < wanted) {
-      const std::size_t n = file.readAt(offset + got, block.data() + got, wanted - got);
-      if (n == 0) break;
-      got += n;
-    }
-    if (got != wanted) {
-      throw FsError(FsErrorClass::kOther, "the file became shorter while its checksums were made");
-    }
-    fromHeader.take(offset, block.data(), got);
-    if (&data == &fromData) fromData.take(offset, block.data(), got);
-    if (observer) observer->take(offset, block.data(), got);
-    offset += got;
-  }
-  fromHeader.finishRemaining();
-  fromData.finishRemaining();
+  const StretchRequest requests[] = {
+      {headerEnd, length, &result.afterHeader, sums},
+      {dataStart, prgChrEnd, &result.prgChr, sums},
+      {dataStart, whole8kEnd, &result.whole8k, sums},
+  };
+  // The stretch of everything after the header makes the pass cover all of it.
+  sumStretches(file, requests, observer);
   return result;
 }
 

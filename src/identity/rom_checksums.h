@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "host/file_system.h"
@@ -60,8 +61,9 @@ std::string sha1Hex(const Sha1Digest& sha1);
 class ChecksumAccumulator {
  public:
   // Both sums, or the CRC32 alone (cheap: enough to see whether a database
-  // can know the bytes at all; the SHA-1 stays zero).
-  enum class Sums { kCrc32AndSha1, kCrc32Only };
+  // can know the bytes at all; the SHA-1 stays zero), or the SHA-1 alone
+  // (for bytes whose CRC32 is known already; the CRC32 stays zero).
+  enum class Sums { kCrc32AndSha1, kCrc32Only, kSha1Only };
   explicit ChecksumAccumulator(Sums sums = Sums::kCrc32AndSha1);
   ~ChecksumAccumulator();
   ChecksumAccumulator(ChecksumAccumulator&&) noexcept;
@@ -76,12 +78,19 @@ class ChecksumAccumulator {
  private:
   struct Sha1State;
   std::uint32_t crc32_;
+  bool withCrc32_;
   std::uint64_t bytes_ = 0;
   std::unique_ptr<Sha1State> sha1_;
 };
 
 // CRC32 and SHA-1 of the bytes at hand.
 Checksum checksumOf(const void* data, std::size_t n);
+
+// The CRC32 of two stretches one after the other, from the CRC32s of each
+// and the second's length; and the CRC32 of the second, from the whole's,
+// the first's and the second's length. No byte is read again.
+std::uint32_t crc32OfBoth(std::uint32_t first, std::uint32_t second, std::uint64_t secondBytes);
+std::uint32_t crc32OfSecond(std::uint32_t both, std::uint32_t first, std::uint64_t secondBytes);
 
 // Something that looks at the bytes of the checksums' pass as they go by.
 class BlockObserver {
@@ -90,6 +99,24 @@ class BlockObserver {
   // The `n` bytes at file offset `offset`; blocks come in file order.
   virtual void take(std::uint64_t offset, const std::uint8_t* bytes, std::size_t n) = 0;
 };
+
+// A stretch [begin, end) of a file, and where its sums go.
+struct StretchRequest {
+  std::uint64_t begin;
+  std::uint64_t end;
+  Checksum* out;
+  ChecksumAccumulator::Sums sums = ChecksumAccumulator::Sums::kCrc32AndSha1;
+};
+
+// The sums of every stretch, made in one pass over the file from the first
+// stretch's start to the last one's end, one block of kBlockSize at a time;
+// stretches that start at one byte share one running sum, so each byte is
+// summed once for each start. Positions past the file's end (its length
+// when the pass begins) count as the end; an empty stretch gets the sums of
+// no bytes. A file that turns out shorter while it is read throws FsError
+// (kOther), and a failing read throws what the file threw. An observer sees
+// every block of the pass.
+void sumStretches(File& file, std::span<const StretchRequest> requests, BlockObserver* observer = nullptr);
 
 // The three sums of an image file, read from its start to its end once, one
 // block of kBlockSize at a time. The length is taken when the pass

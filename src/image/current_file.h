@@ -29,6 +29,9 @@ struct CurrentFile {
     if (!listedName.empty()) return directoryPart + listedName;
     return directoryPart + (typedName.empty() ? fileNamePart : typedName);
   }
+  // The name as it is on disk when the walk found it or it was typed so
+  // (listedName, else typedName); "" when it is to be looked up.
+  const std::string& nameOnDisk() const { return listedName.empty() ? typedName : listedName; }
   // A file in this file's directory.
   std::string pathInDirectory(std::string_view name) const { return directoryPart + std::string(name); }
 

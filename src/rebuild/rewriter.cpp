@@ -145,30 +145,57 @@ std::optional<RewriteRefusal> reasonNotToRewrite(const std::string& name, const 
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<RewriteRefusal> rewriteImage(FileSystem& fs, CurrentFile& file, const InesHeader& newHeader,
-                                           RewriteOptions options) {
-  const HeaderFormat& format = file.header.formatOrDefault();
-  if (format.layout(newHeader) == format.layout(file.header) && !options.dropFooter) return std::nullopt;
-
+// Puts new content in the image's place: refuses a name the rewrite cannot
+// replace, writes the content through the working file, and leaves the new
+// image open.
+template <typename WriteContent>
+std::optional<RewriteRefusal> replaceContent(FileSystem& fs, CurrentFile& file, bool withBackup,
+                                             WriteContent writeContent) {
   const std::string& name = file.fileNamePart;
-  const std::string backupName = name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "BAK";
-  if (auto reason = reasonNotToRewrite(name, backupName, options.withBackup)) return reason;
+  const std::string backupName = backupNameOf(name);
+  if (auto reason = reasonNotToRewrite(name, backupName, withBackup)) return reason;
   if (!file.image->file().writable()) {
     throw FsError(FsErrorClass::kAccess, name + " is read-only");
   }
 
   const std::string image = fs.onDiskName(file.imagePath());
   ReplacementFile rebuilt(fs, image, WorkingFile::kImage, file.directoryPart, fs.stat(image).permissions);
-  writeRebuiltImage(file, rebuilt.file(), newHeader, options.dropFooter);
+  writeContent(rebuilt.file());
   rebuilt.finishWriting();
   file.close();
 
   const std::string backup = file.pathInDirectory(backupName);
-  replaceImage(fs, file, image, rebuilt, options.withBackup ? &backup : nullptr);
+  replaceImage(fs, file, image, rebuilt, withBackup ? &backup : nullptr);
   file.open(fs);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::string backupNameOf(const std::string& name) {
+  return name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "BAK";
+}
+
+std::optional<RewriteRefusal> rewriteRefusal(const std::string& name, bool withBackup) {
+  return reasonNotToRewrite(name, backupNameOf(name), withBackup);
+}
+
+std::optional<RewriteRefusal> rewriteImage(FileSystem& fs, CurrentFile& file, const InesHeader& newHeader,
+                                           RewriteOptions options) {
+  const HeaderFormat& format = file.header.formatOrDefault();
+  if (format.layout(newHeader) == format.layout(file.header) && !options.dropFooter) return std::nullopt;
+  return replaceContent(fs, file, options.withBackup,
+                        [&](File& out) { writeRebuiltImage(file, out, newHeader, options.dropFooter); });
+}
+
+std::optional<RewriteRefusal> rebuildWithHeader(FileSystem& fs, CurrentFile& file, const HeaderBytes& header,
+                                                std::uint64_t from, std::uint64_t count, bool withBackup) {
+  return replaceContent(fs, file, withBackup, [&](File& out) {
+    out.reserve(kHeaderSize + count);
+    ImageWriter writer(out);
+    writer.bytes(header);
+    writer.copy(*file.image, from, count);
+  });
 }
 
 }  // namespace quarvo

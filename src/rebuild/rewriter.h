@@ -1,6 +1,7 @@
 #pragma once
 // Rebuilds the current image with another layout: a trainer added or dropped,
-// the PRG or CHR area cut or extended by whole pages, the footer dropped.
+// the PRG or CHR area cut or extended by whole pages, the footer dropped;
+// or as a new header and a stretch of the old file.
 
 #include <optional>
 #include <string>
@@ -41,5 +42,20 @@ struct RewriteRefusal {
 // table for as long as they may exist under their working names.
 std::optional<RewriteRefusal> rewriteImage(FileSystem& fs, CurrentFile& file, const InesHeader& newHeader,
                                            RewriteOptions options);
+
+// Rebuilds the image as `header` followed by `count` bytes of the old file
+// from `from` on (zeros where it ends sooner): a footer or an overdump cut
+// off (from 16), a header put before a headerless dump (from 0). Names,
+// working file, backup, refusals and failures as rewriteImage; the rebuilt
+// image is open as file.image afterwards, file.header untouched.
+std::optional<RewriteRefusal> rebuildWithHeader(FileSystem& fs, CurrentFile& file, const HeaderBytes& header,
+                                                std::uint64_t from, std::uint64_t count, bool withBackup);
+
+// The backup's name for an image's name: its last three characters "BAK".
+std::string backupNameOf(const std::string& name);
+
+// Why an image of this name could not be rebuilt (its own backup, a working
+// name), before anything is read or written; nothing when it can.
+std::optional<RewriteRefusal> rewriteRefusal(const std::string& name, bool withBackup);
 
 }  // namespace quarvo

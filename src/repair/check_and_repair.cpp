@@ -4,7 +4,11 @@
 #include <string>
 
 #include "identity/database_rights.h"
+#include "identity/header_differences.h"
+#include "identity/identity_text.h"
+#include "identity/image_identity.h"
 #include "identity/rom_identity.h"
+#include "rebuild/rewriter.h"
 #include "ui/header_display.h"
 #include "ui/header_editor.h"
 #include "ui/image_rewrite.h"
@@ -105,7 +109,69 @@ void offerDatabaseFix(const CommandContext& context, const GameRecord& record) {
   console.printLine("The header has been fixed from the database!");
 }
 
+// The differences from the header the databases give, each on a line,
+// then the question; on "y" the header is written in place.
+void offerGivenHeader(const CommandContext& context, const GivenHeader& given) {
+  CurrentFile& file = context.file;
+  const std::vector<HeaderDifference> differences = differencesFromGiven(file.header, decodeGivenHeader(given.bytes));
+  if (differences.empty()) return;
+  Console& console = context.console();
+  console.printLine();
+  console.setColor(kLightRed);
+  for (const HeaderDifference& difference : differences) console.printLine(difference.line());
+  context.dialog.show("'FFix the header from the database`1");
+  if (context.dialog.askYesNo() != 'y') return;
+  file.image->writeHeaderBytes(given.bytes);
+  file.readHeader();
+  console.printLine("The header has been fixed from the database!");
+}
+
+// The header of databases that give whole ones, when they know the image.
+std::optional<GivenHeader> wholeGivenHeader(const CommandContext& context) {
+  if (!context.database || !hasReferenceDatabases(*context.database)) return std::nullopt;
+  const ImageIdentity identity = identifyImage(*context.file.image, &context.file.header, *context.database);
+  if (!identity.header || !identity.header->whole) return std::nullopt;
+  return identity.header;
+}
+
+std::string hexBytes(const HeaderBytes& bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::uint8_t byte : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  return text;
+}
+
 }  // namespace
+
+std::optional<Outcome> offerHeaderForData(const CommandContext& context) {
+  // With NstDatabase alone such a file is what it always was: no valid header.
+  if (!context.database || !hasReferenceDatabases(*context.database)) return std::nullopt;
+  CurrentFile& file = context.file;
+  const ImageIdentity identity = identifyImage(*file.image, nullptr, *context.database);
+  if (!identity.header) return std::nullopt;
+  const GivenHeader& given = *identity.header;
+  Console& console = context.console();
+  const std::uint64_t length = file.image->length();
+  showFileLine(console, file.fileNamePart, length);
+  console.printLine("This file has no header, and a game database knows its data:");
+  for (const std::string& line : identityLines(identity)) console.printLine(line);
+  console.printLine("Header           : " + hexBytes(given.bytes));
+  context.dialog.show("'FAdd the header from the database`1");
+  if (context.dialog.askYesNo() != 'y') return result::kNoValidHeader;
+  const auto refusal =
+      rebuildWithHeader(context.fs, file, given.bytes, 0, length, !context.options.noBackup);
+  if (refusal) {
+    console.printLine(refusal->message);
+    return result::kAborted;
+  }
+  file.readHeader();
+  console.printLine("The header has been added!");
+  return result::kOk;
+}
 
 void removeJunk(const CommandContext& context) {
   CurrentFile& file = context.file;
@@ -127,6 +193,13 @@ Outcome checkAndRepair(const CommandContext& context) {
   showHeader(context.console(), file.fileNamePart, file.image->length(), file.header);
   reportShortFile(context);
   offerJunkRemoval(context);
+  if (const auto given = wholeGivenHeader(context)) {
+    // The databases' header comes first: its sizes say where a footer begins.
+    offerGivenHeader(context, *given);
+    if (const auto refused = offerTruncation(context)) return *refused;
+    if (context.options.skipEditQuestion) return result::kOk;
+    return offerHeaderEdit(context);
+  }
   std::optional<GameRecord> record;
   if (context.database) record = identifyRom(*file.image, file.header, context.database, Need::kRecord).record;
   // Data the header does not count is no footer: the sizes are fixed first.

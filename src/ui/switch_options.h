@@ -8,7 +8,7 @@
 
 namespace quarvo {
 
-enum class CommandKind { kCheck, kDuplicates, kEdit, kInfo, kJoin, kList, kSplit, kView, kUnknown };
+enum class CommandKind { kCheck, kDuplicates, kEdit, kFix, kInfo, kJoin, kList, kSplit, kUndo, kView, kUnknown };
 
 // Which part files a split writes, or a join applies.
 struct PartSelection {
@@ -25,14 +25,25 @@ struct SwitchOptions {
   CommandKind command = CommandKind::kCheck;
   // The commands that look images up in the game database.
   bool usesDatabase() const {
-    return command == CommandKind::kCheck || command == CommandKind::kInfo || command == CommandKind::kList;
+    return command == CommandKind::kCheck || command == CommandKind::kInfo || command == CommandKind::kList ||
+           command == CommandKind::kFix;
+  }
+  // The commands that print lines for scripts, one per image, and nothing
+  // else: no title, no pause between files.
+  bool printsLines() const {
+    return command == CommandKind::kList || command == CommandKind::kFix || command == CommandKind::kUndo;
   }
   bool skipEditQuestion = false;  // E
   bool cutWithoutAsking = false;  // A
   bool noBackup = false;          // B
   bool answerNo = false;          // Q
   bool waitForKey = false;        // W
+  bool dryRun = false;            // N: with -f, change nothing
+  bool oldFormatOnly = false;     // 1: with -f, old-format headers only
+  bool plainNes2 = false;         // M: with -f, NES 2.0 headers with bytes 14 and 15 zero
   bool writePng = false;          // P with V: the tile sheet instead of the viewer
+  bool nulEndsLines = false;      // Z with L: each row ends with a NUL byte, not a line end
+  bool jsonLines = false;         // J with L: each row a JSON object
   PartSelection parts;
 };
 

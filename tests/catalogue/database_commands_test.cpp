@@ -265,7 +265,10 @@ TEST(ListCommand, AFileThatCannotBeReadGetsItsOneLine) {
   dir.writeText("BAD.NES", "not an image");
   QuarvoRun run(dir.path());
   EXPECT_EQ(1, run.run({"-l", "*.nes"}));
-  EXPECT_TRUE(contains(run.transcript(), "BAD.NES: No valid header found!\n")) << run.transcript();
+  // Its line goes to standard error, apart from the rows.
+  EXPECT_EQ("BAD.NES: No valid header found!\n", run.errors());
+  EXPECT_FALSE(contains(run.output(), "BAD.NES")) << run.output();
+  EXPECT_TRUE(contains(run.output(), " GAME.NES\n")) << run.output();
   EXPECT_FALSE(contains(run.transcript(), "Press")) << "no continue window";
   EXPECT_FALSE(contains(run.transcript(), "Quarvo v3.b")) << "no title";
 }
@@ -325,7 +328,7 @@ TEST(ListCommand, ANes2ImageShowsItsFormatAndSubmapper) {
   dir.write("Game (USA).nes", image);
   QuarvoRun run(dir.path());
   EXPECT_EQ(0, run.run({"-l", "*.nes"}));
-  EXPECT_EQ("NES 2.0 4.1        32k     8k H B - " + prgChrOf(image).crc + " ok Game (USA).nes\n", run.transcript());
+  EXPECT_EQ("NES2    4.1        32k     8k H B - " + prgChrOf(image).crc + " ok Game (USA).nes\n", run.transcript());
 }
 
 }  // namespace

@@ -182,7 +182,8 @@ TEST_F(HostNamesShown, CP437NamesShowAsBefore) {
 
 // A name's look is its own: the Latin-1 "caf\xE9" (byte E9, no UTF-8) beside
 // the UTF-8 "Θ" (CP437 code E9), in one folder or alone, one run after
-// another in one process, whichever comes first.
+// another in one process, whichever comes first. (The check's file line
+// shows them; the listing writes names as their bytes, for scripts.)
 TEST_F(HostNamesShown, ANameShowsTheSameWhateverNamesAreBesideItOrCameBefore) {
   const std::string latin1 = "caf\xE9.nes";
   const std::string theta = "\xCE\x98.nes";
@@ -191,23 +192,24 @@ TEST_F(HostNamesShown, ANameShowsTheSameWhateverNamesAreBesideItOrCameBefore) {
     std::vector<std::string> names;
     std::vector<std::string> shown;
   } cases[] = {
-      {"both", {latin1, theta}, {"caf?.nes", "Θ.nes"}},
-      {"the UTF-8 one alone", {theta}, {"Θ.nes"}},
-      {"the Latin-1 one alone", {latin1}, {"caf?.nes"}},
-      {"both again", {theta, latin1}, {"caf?.nes", "Θ.nes"}},
-      {"the UTF-8 one alone again", {theta}, {"Θ.nes"}},
+      {"both", {latin1, theta}, {"CAF?.NES", "Θ.NES"}},
+      {"the UTF-8 one alone", {theta}, {"Θ.NES"}},
+      {"the Latin-1 one alone", {latin1}, {"CAF?.NES"}},
+      {"both again", {theta, latin1}, {"CAF?.NES", "Θ.NES"}},
+      {"the UTF-8 one alone again", {theta}, {"Θ.NES"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     for (const std::string& name : c.names) dir.write(name, makeImage({}));
     QuarvoRun run(dir.path());
-    EXPECT_EQ(0, run.run({"-l", "*.nes"}));
+    EXPECT_EQ(0, run.run({"-c:eq", "*.nes"}));
     std::vector<std::string> names;
-    std::istringstream lines(run.screenText());
+    std::istringstream lines(run.transcript());
     for (std::string line; std::getline(lines, line);) {
-      EXPECT_TRUE(line.find(" ok ") != std::string::npos) << line;
-      names.push_back(line.substr(line.rfind(' ') + 1));
+      if (!line.starts_with("Filename: ")) continue;
+      EXPECT_TRUE(line.ends_with(" (24592 Bytes in size)")) << line;
+      names.push_back(line.substr(10, line.find(" (") - 10));
     }
     EXPECT_EQ(c.shown, names);
   }

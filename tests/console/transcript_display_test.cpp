@@ -167,7 +167,8 @@ TEST(TranscriptDisplay, UsagePagesOfAWholeRunWithInputAtItsEnd) {
   TranscriptConsole t;
   PosixFileSystem fs(PosixFileSystem::Options{dir.path().string(), {}});
   BuiltinInterpreter interpreter(fs);
-  Session session(t.console, fs, interpreter);
+  CapturedStreams streams;
+  Session session(t.console, fs, interpreter, streams);
   EXPECT_EQ(2, runProgram(session, {}));
   ASSERT_EQ(1u, t.keyboard.seenAtWaits.size());
   EXPECT_TRUE(t.keyboard.seenAtWaits[0].ends_with("\n\nPress any key for more.")) << t.keyboard.seenAtWaits[0];

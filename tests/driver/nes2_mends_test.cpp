@@ -88,7 +88,7 @@ TEST(Nes2Mends, AHeaderPartIsReadAsNes2) {
 
   QuarvoRun list(dir.path());
   EXPECT_EQ(1, list.run({"-l", "game.hdr"}));
-  EXPECT_TRUE(list.transcript().starts_with("NES 2.0 500.2   61424k 30712k H - -")) << list.transcript();
+  EXPECT_TRUE(list.transcript().starts_with("NES2    500.2   61424k 30712k H - -")) << list.transcript();
   EXPECT_TRUE(contains(list.transcript(), " short:" + std::to_string(3839ull * 16384 + 3839ull * 8192) + " "))
       << list.transcript();
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "faults/fault_walk.h"
@@ -66,6 +68,36 @@ TEST(HostNames, AWalkGoesIntoEveryDirectoryByItsBytes) {
     EXPECT_EQ("old", versionOf(dir, name + "/GAME.BAK", {{"old", kOld}})) << caseName(name);
   }
   EXPECT_EQ("old", versionOf(dir, "GAME.NES", {{"old", kOld}}));
+}
+
+// A listing for scripts gives each of them by its bytes: rows ended by NUL
+// (-l:z) and JSON rows (-l:j) read back to the very names on the disk.
+TEST(HostNames, AListingGivesEveryNameByItsBytes) {
+  const std::vector<std::string> names = {"l\n.nes", "l\r.nes", "l\t.nes", "l*.nes", "l\\.nes"};
+  TempDir dir;
+  for (const auto& name : names) dir.write("sub/" + name, kTruncated);
+  std::vector<std::string> expected;
+  for (const auto& name : names) expected.push_back("sub/" + name);
+  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return static_cast<unsigned char>(a[5]) < static_cast<unsigned char>(b[5]);
+  });
+
+  QuarvoRun nul(dir.path());
+  EXPECT_EQ(0, nul.run({"-l:z", "sub/l*"}));
+  std::vector<std::string> paths;
+  for (std::size_t at = 0, end; (end = nul.output().find('\0', at)) != std::string::npos; at = end + 1) {
+    const std::string row = nul.output().substr(at, end - at);
+    paths.push_back(row.substr(row.find(" sub/") + 1));
+  }
+  EXPECT_EQ(expected, paths) << nul.output();
+
+  QuarvoRun json(dir.path());
+  EXPECT_EQ(0, json.run({"-l:j", "sub/l*"}));
+  paths.clear();
+  for (std::size_t at = 0, end; (end = json.output().find('\n', at)) != std::string::npos; at = end + 1) {
+    paths.push_back(nlohmann::json::parse(json.output().substr(at, end - at))["path"].get<std::string>());
+  }
+  EXPECT_EQ(expected, paths) << json.output();
 }
 
 }  // namespace

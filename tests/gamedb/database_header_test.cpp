@@ -140,5 +140,25 @@ TEST(DatabaseHeader, RecordsAndTheirBytes) {
   }
 }
 
+// Every console type and every timing: byte 7 bits 0-1 hold types 0-2, and
+// 3 for an extended type, whose number is then byte 13's low nibble; byte
+// 12 bits 0-1 hold the timing.
+TEST(DatabaseHeader, EveryConsoleTypeAndTiming) {
+  for (int console = 0; console <= 15; ++console) {
+    for (int timing = 0; timing <= 3; ++timing) {
+      GameRecord record = nes20dbRecord(0, 16384, 8192);
+      record.consoleType = static_cast<std::uint8_t>(console);
+      record.timing = static_cast<std::uint8_t>(timing);
+      const auto header = nes2HeaderOf(record);
+      ASSERT_TRUE(header) << console;
+      const int byte7 = console < 3 ? console : 3;
+      const int byte13 = console < 3 ? 0 : console;
+      EXPECT_EQ((*header)[7], 0x08 | byte7) << console;
+      EXPECT_EQ((*header)[13], byte13) << console;
+      EXPECT_EQ((*header)[12], timing) << timing;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarvo

@@ -139,7 +139,12 @@ TEST(DatabaseSet, DatEntriesByTheWholeFileOrByTheData) {
     ASSERT_EQ(found.matches.size(), 1u);
     EXPECT_EQ(found.matches[0].by, Stretch::kRom);
     EXPECT_FALSE(found.verified());
-    EXPECT_EQ(found.headerSource(), nullptr) << "the headerless entry gives no header";
+    // The headerless entry is found; the headered one of the game gives the header.
+    EXPECT_NE(found.matches[0].record->name, "");
+    EXPECT_FALSE(found.matches[0].record->header);
+    ASSERT_EQ(found.headerSource(), &found.matches[0]);
+    ASSERT_NE(found.matches[0].givingHeader(), nullptr);
+    EXPECT_EQ((*found.matches[0].givingHeader()->header)[6], 0x00);
 
     // A footer after the headered file: found with the file cut short, not verified.
     image.header[6] = 0x00;

@@ -83,6 +83,23 @@ TEST(RomChecksums, AccumulatorInPiecesEqualsOneGo) {
   expectSumsOf(sums.finish(), data, "pieces");
 }
 
+// Each sum alone makes what both make together, and nothing of the other.
+TEST(RomChecksums, EitherSumAlone) {
+  const ByteVector data = patternBytes(70000, 5);
+  ChecksumAccumulator both;
+  ChecksumAccumulator crcOnly(ChecksumAccumulator::Sums::kCrc32Only);
+  ChecksumAccumulator sha1Only(ChecksumAccumulator::Sums::kSha1Only);
+  for (ChecksumAccumulator* sums : {&both, &crcOnly, &sha1Only}) sums->add(data.data(), data.size());
+  const Checksum all = both.finish();
+  const Checksum crc = crcOnly.finish();
+  const Checksum sha1 = sha1Only.finish();
+  EXPECT_EQ(all.crc32, crc.crc32);
+  EXPECT_EQ(Sha1Digest{}, crc.sha1);
+  EXPECT_EQ(all.sha1, sha1.sha1);
+  EXPECT_EQ(0u, sha1.crc32);
+  EXPECT_EQ(data.size(), sha1.bytes);
+}
+
 TEST(RomChecksums, ImageWithoutTrainer) {
   const ByteVector prg = patternBytes(16384, 1);
   const ByteVector chr = patternBytes(8192, 2);
@@ -193,6 +210,40 @@ TEST(RomChecksums, ShortReadsGiveTheSameSums) {
   EXPECT_EQ(a.prgChr, b.prgChr);
   EXPECT_EQ(a.afterHeader, b.afterHeader);
   EXPECT_EQ(a.whole8k, b.whole8k);
+}
+
+TEST(RomChecksums, CrcOfTwoStretchesFromEachOnesAndBack) {
+  const ByteVector first = patternBytes(16, 3);
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{24576}, std::size_t{100000}}) {
+    const ByteVector second = patternBytes(n, 4);
+    const std::uint32_t a = testing::referenceCrc32(first.data(), first.size());
+    const std::uint32_t b = testing::referenceCrc32(second.data(), second.size());
+    const ByteVector both = join({first, second});
+    const std::uint32_t ab = testing::referenceCrc32(both.data(), both.size());
+    EXPECT_EQ(crc32OfBoth(a, b, n), ab) << n;
+    EXPECT_EQ(crc32OfSecond(ab, a, n), b) << n;
+  }
+}
+
+TEST(RomChecksums, StretchesOfSeveralStartsInOnePass) {
+  const ByteVector bytes = patternBytes(200000, 5);
+  MemoryFile file(bytes);
+  Checksum a, b, c, d;
+  const StretchRequest requests[] = {
+      {16, 200000, &a}, {0, 70000, &b}, {16, 100, &c, ChecksumAccumulator::Sums::kCrc32Only}, {150000, 999999, &d}};
+  sumStretches(file, requests);
+  EXPECT_EQ(a, checksumOf(bytes.data() + 16, 200000 - 16));
+  EXPECT_EQ(b, checksumOf(bytes.data(), 70000));
+  EXPECT_EQ(c.crc32, testing::referenceCrc32(bytes.data() + 16, 84));
+  EXPECT_EQ(c.bytes, 84u);
+  EXPECT_EQ(d, checksumOf(bytes.data() + 150000, 50000)) << "an end past the file is its end";
+  // One pass: each byte read once, in order.
+  std::uint64_t next = 0;
+  for (const auto& [offset, n] : file.reads) {
+    EXPECT_EQ(offset, next);
+    next += n;
+  }
+  EXPECT_EQ(next, bytes.size());
 }
 
 TEST(RomChecksums, FileThatShrinksWhileReadIsAnError) {

@@ -163,10 +163,10 @@ TEST(Join, PageCountsOver255GetANes2Header) {
   } cases[] = {
       {"256 PRG pages", {{"GAME.PRG", prg256}},
        {0x4E, 0x45, 0x53, 0x1A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0, 0, 0, 0, 0, 0},
-       "NES 2.0 0.0      4096k     0k H - -"},
+       "NES2    0.0      4096k     0k H - -"},
       {"300 CHR pages and a trainer", {{"GAME.TRN", kTrn}, {"GAME.PRG", kPrg1}, {"GAME.CHR", chr300}},
        {0x4E, 0x45, 0x53, 0x1A, 0x01, 0x2C, 0x04, 0x08, 0x00, 0x10, 0, 0, 0, 0, 0, 0},
-       "NES 2.0 0.0        16k  2400k H - T"},
+       "NES2    0.0        16k  2400k H - T"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

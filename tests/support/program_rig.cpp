@@ -33,15 +33,17 @@ void ProgramRig::useFileSystem(FileSystem& fs) {
 }
 
 int ProgramRig::runProgram(const std::vector<std::string>& arguments) {
-  Session session(console, *active_, recording_);
+  Session session(console, *active_, recording_, streams);
   if (databasePath) {
-    session.loadDatabase = [path = *databasePath] {
-      return openGameDatabase([&path](const char* name) -> std::optional<std::string> {
+    session.loadDatabases = [path = *databasePath] {
+      return openGameDatabases([&path](const char* name) -> std::optional<std::string> {
         if (std::string_view(name) == kDatabaseVariable) return path;
         return std::nullopt;
       });
     };
   }
+  if (fixLogPath) session.fixLogPath = *fixLogPath;
+  session.progress = progress;
   return quarvo::runProgram(session, arguments);
 }
 

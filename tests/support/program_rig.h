@@ -18,6 +18,8 @@
 
 #include "console/console.h"
 #include "console/display.h"
+#include "console/progress_line.h"
+#include "console/standard_streams.h"
 #include "console/script_keyboard.h"
 #include "console/virtual_clock.h"
 #include "host/builtin_interpreter.h"
@@ -69,6 +71,8 @@ class ProgramRig {
   VirtualClock clock;
   ScriptKeyboard keys{clock};
   Console console;
+  // Standard output and error of the runs (the listing's rows, its messages).
+  CapturedStreams streams;
 
   // The file system the rig was made on.
   FileSystem& hostFileSystem() { return *host_; }
@@ -87,6 +91,11 @@ class ProgramRig {
   // The game databases the program reads (host paths, ":" between them,
   // as QUARVO_DATABASE names them); without one the run has none.
   std::optional<std::string> databasePath;
+  // The fix's log (a program path), when not the one in the current directory.
+  std::optional<std::string> fixLogPath;
+  // Where the progress line of a long run goes (none: nowhere); it must
+  // outlive the runs.
+  ProgressLine* progress = nullptr;
 
   // 1-based, as on the screen.
   std::string row(int oneBasedRow) const { return console.screen().rowUtf8(oneBasedRow - 1); }

@@ -98,7 +98,9 @@ QuarvoRun::QuarvoRun(FileSystem& fs, Options options) : QuarvoRun(ProgramRig::Fi
 
 QuarvoRun::QuarvoRun(ProgramRig::Files files, Options options)
     : recorder_(std::make_unique<TranscriptRecorder>(transcript_, keyWaitScreens_)),
-      rig_(*recorder_, std::move(files), options.interpreter) {}
+      rig_(*recorder_, std::move(files), options.interpreter) {
+  rig_.streams.alsoOut = &transcript_;
+}
 
 void QuarvoRun::useFileSystem(FileSystem& fs) { rig_.useFileSystem(fs); }
 

@@ -74,6 +74,10 @@ class QuarvoRun {
   // The game database the run reads (an NstDatabase.xml at a host path);
   // without one the run has none.
   void useDatabase(std::string path) { rig_.databasePath = std::move(path); }
+  // The fix's log (a program path) instead of quarvo-fix.log in the current directory.
+  void useFixLog(std::string path) { rig_.fixLogPath = std::move(path); }
+  // The progress line of a long run goes here; `line` must outlive the run.
+  void showProgressOn(ProgressLine& line) { rig_.progress = &line; }
 
   // Runs the program with these arguments; returns the exit status.
   int run(const std::vector<std::string>& arguments);
@@ -87,7 +91,13 @@ class QuarvoRun {
   int background(int row, int col) const;
   // Everything printed over the whole run, as a transcript (rows that
   // scrolled off or were cleared away included), one line per row.
+  // Standard output carries the listing's rows too: they are in it where
+  // they came.
   const std::string& transcript() const { return transcript_; }
+  // The bytes the run wrote to standard output beside the screen (the
+  // listing's rows), and to standard error (the listing's messages).
+  const std::string& output() const { return rig_.streams.output; }
+  const std::string& errors() const { return rig_.streams.errors; }
   const std::vector<std::string>& commands() const { return rig_.commands(); }
   // The screen each time the program was about to wait for a key or to look
   // for one, in order (what the user saw at that moment).

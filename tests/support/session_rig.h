@@ -25,7 +25,7 @@ struct SessionRig {
   Console& console = parts.console;
   FileSystem& fs = parts.hostFileSystem();
   CommandInterpreter& interpreter = parts.interpreter();
-  Session session{console, fs, interpreter};
+  Session session{console, fs, interpreter, parts.streams};
 
   // 1-based, as on the screen.
   std::string row(int oneBasedRow) const { return parts.row(oneBasedRow); }
