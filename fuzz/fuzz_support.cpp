@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/script_keyboard.h"
+#include "console/standard_streams.h"
 #include "console/virtual_clock.h"
 #include "driver/program.h"
 #include "driver/session.h"
@@ -49,7 +50,8 @@ int runProgramIn(const std::filesystem::path& directory, const std::vector<std::
   Console console(display, keyboard, clock);
   PosixFileSystem fs(PosixFileSystem::Options{directory.string(), {}});
   BuiltinInterpreter interpreter(fs);
-  Session session(console, fs, interpreter);
+  CapturedStreams streams;  // the listing's rows and messages stay in memory
+  Session session(console, fs, interpreter, streams);
   return runProgram(session, arguments);
 }
 
