@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/program_name.h"
+#include "base/text.h"
 #include "driver/command_line.h"
 #include "driver/completion.h"
 #include "driver/dispatch.h"
@@ -78,6 +80,33 @@ void undo(Session& session, const std::string& path) {
   if (status == 2) session.nothingToWorkFrom = true;
 }
 
+Next openDatabaseAndWalk(Session& session);
+
+// A path whose exact bytes name a plain file is that file, also where the
+// name rules would read its name otherwise (a colon, a control character):
+// a shell-expanded `*.nes` names each file as it is on disk.
+// Sets the current file's parts and returns true when it does.
+bool takeExactFile(Session& session, const Token& path) {
+  const std::size_t slash = path.typed.rfind('\\');
+  const std::string folder = slash == std::string::npos ? "" : path.typed.substr(0, slash + 1);
+  const std::string name = path.typed.substr(folder.size());
+  const std::string programName = programNameOf(name);
+  if (name.empty() || programName == name) return false;  // the rules read it as it is
+  if (hasWildcard(name)) return false;                      // a wildcard is the walk's
+  for (const unsigned char c : folder) {
+    if (c != '\\' && needsLiteralMark(c)) return false;  // a drive or an odd folder: the rules' business
+  }
+  try {
+    if (session.fs.stat(folder + programName).kind != FileInfo::Kind::kRegular) return false;
+    if (session.fs.onDiskName(folder + programName) != folder + programName) return false;
+  } catch (const FsError&) {
+    return false;
+  }
+  session.file.directoryPart = folder;
+  session.file.fileNamePart = programName;
+  return true;
+}
+
 // The next path of the command line: path split, usage rule, ".NES"
 // default, then its walk. The undo takes the path as a log instead.
 Next startWalk(Session& session) {
@@ -86,9 +115,13 @@ Next startWalk(Session& session) {
     undo(session, path.upper);
     return Next::kComplete;
   }
+  CurrentFile& file = session.file;
+  if (takeExactFile(session, path)) {
+    session.walk.typedName.clear();
+    return openDatabaseAndWalk(session);
+  }
   std::string typedName;
   if (!splitPath(session, path, typedName)) return Next::kComplete;
-  CurrentFile& file = session.file;
   if (file.fileNamePart.empty() && session.options.hasSwitch) {
     printUsage(session.console);
     session.usageShown = true;
@@ -99,6 +132,11 @@ Next startWalk(Session& session) {
     typedName += ".NES";
   }
   session.walk.typedName = typedSpelling(session.fs, file.directoryPart, file.fileNamePart, typedName);
+  return openDatabaseAndWalk(session);
+}
+
+// The database opened on first need (and the fix prepared), then the walk.
+Next openDatabaseAndWalk(Session& session) {
   if (session.options.usesDatabase() && !session.databaseOpened) {
     session.databaseOpened = true;
     openDatabase(session);

@@ -33,6 +33,29 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// A shell hands over each name as it is on disk: one that the name rules
+// would read otherwise (a colon as a drive, a control character) is still
+// the file of exactly those bytes.
+TEST(EveryArgument, ShellExpandedOddNamesAreTheFilesOfThoseBytes) {
+  TempDir dir;
+  dir.write("Mirror: The Game.nes", kOne);
+  dir.write("new\nline.nes", kTwo);
+  dir.write("tab\there.nes", kThree);
+  QuarvoRun run(dir.path());
+  EXPECT_EQ(0, run.run({"-l", "Mirror: The Game.nes", "new\nline.nes", "tab\there.nes"})) << run.errors();
+  EXPECT_EQ("", run.errors());
+  const std::string rows = run.output();
+  const std::size_t first = rows.find(" 16k ");
+  const std::size_t second = rows.find(" 32k ");
+  const std::size_t third = rows.find(" 48k ");
+  ASSERT_NE(std::string::npos, third) << rows;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_NE(std::string::npos, rows.find("Mirror: The Game.nes\n")) << rows;
+  EXPECT_NE(std::string::npos, rows.find("new\nline.nes\n")) << rows;
+  EXPECT_NE(std::string::npos, rows.find("tab\there.nes\n")) << rows;
+}
+
 TEST(EveryArgument, ShellExpandedNamesAreEachDoneInOrder) {
   TempDir dir;
   dir.write("a.nes", kOne);
