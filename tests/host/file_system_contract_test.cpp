@@ -20,6 +20,7 @@
 #include "host/unwritable.h"
 #include "support/memory_file_system.h"
 #include "support/quarvo_run.h"
+#include "support/file_text.h"
 
 namespace quarvo::testing {
 namespace {
@@ -84,23 +85,6 @@ class MemoryBackend {
  private:
   MemoryFileSystem memory_;
 };
-
-std::string contentOf(File& file) {
-  std::string text(static_cast<std::size_t>(file.length()), '\0');
-  text.resize(file.readAt(0, text.data(), text.size()));
-  return text;
-}
-
-std::string readThrough(FileSystem& fs, const std::string& name) {
-  auto file = fs.openForReading(name);
-  return contentOf(*file);
-}
-
-void writeThrough(FileSystem& fs, const std::string& name, const std::string& text) {
-  auto file = fs.createExclusive(name);
-  file->writeAt(0, text.data(), text.size());
-  file->close();
-}
 
 // The number of the FsError's class, 0 for none.
 int failureOf(const std::function<void()>& operation) {

@@ -16,22 +16,12 @@
 
 #include "host/unwritable.h"
 #include "support/quarvo_run.h"
+#include "support/file_text.h"
 
 namespace quarvo::testing {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string contentOf(File& file) {
-  std::string text(static_cast<std::size_t>(file.length()), '\0');
-  text.resize(file.readAt(0, text.data(), text.size()));
-  return text;
-}
-
-std::string readThrough(FileSystem& fs, const std::string& name) {
-  auto file = fs.openForReading(name);
-  return contentOf(*file);
-}
 
 // The file system's answer: the number of the FsError's class, 0 for none.
 int failureOf(const std::function<void()>& operation) {

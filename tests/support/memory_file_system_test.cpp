@@ -10,26 +10,10 @@
 #include <tuple>
 
 #include "support/failing_file_system.h"
+#include "support/file_text.h"
 
 namespace quarvo::testing {
 namespace {
-
-std::string contentOf(File& file) {
-  std::string text(static_cast<std::size_t>(file.length()), '\0');
-  text.resize(file.readAt(0, text.data(), text.size()));
-  return text;
-}
-
-std::string readThrough(FileSystem& fs, const std::string& name) {
-  auto file = fs.openForReading(name);
-  return contentOf(*file);
-}
-
-void writeThrough(FileSystem& fs, const std::string& name, const std::string& text) {
-  auto file = fs.createExclusive(name);
-  file->writeAt(0, text.data(), text.size());
-  file->close();
-}
 
 std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
