@@ -27,16 +27,6 @@ const DatForm kForms[] = {
      [](const auto& roms, bool skipper, const std::string& version) { return clrmameproDat(roms, skipper, version); }},
 };
 
-const GameTable& tableOf(const DatabaseLoad& load) { return dynamic_cast<const GameTable&>(*load.database); }
-
-StretchSum sumOf(Stretch stretch, const ByteVector& bytes) {
-  return {.stretch = stretch,
-          .hasSha1 = true,
-          .crc32 = referenceCrc32(bytes.data(), bytes.size()),
-          .bytes = bytes.size(),
-          .sha1 = referenceSha1(bytes.data(), bytes.size())};
-}
-
 constexpr const char* kHeaderText = "4E 45 53 1A 02 01 01 08 00 00 00 00 00 00 00 00";
 
 TEST(DatFiles, HeaderedAndHeaderlessEntriesOfAGame) {

@@ -37,6 +37,18 @@ inline ImageKey imageKey(const ByteVector& bytes) {
   return key;
 }
 
+// The table a database file was read into.
+inline const GameTable& tableOf(const DatabaseLoad& load) { return dynamic_cast<const GameTable&>(*load.database); }
+
+// A stretch's size, CRC32 and SHA-1 as a lookup takes them.
+inline StretchSum sumOf(Stretch stretch, const ByteVector& bytes) {
+  return {.stretch = stretch,
+          .hasSha1 = true,
+          .crc32 = referenceCrc32(bytes.data(), bytes.size()),
+          .bytes = bytes.size(),
+          .sha1 = referenceSha1(bytes.data(), bytes.size())};
+}
+
 inline std::string lowerCase(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

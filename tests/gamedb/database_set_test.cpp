@@ -16,14 +16,6 @@ namespace {
 
 using namespace quarvo::testing;
 
-StretchSum sumOf(Stretch stretch, const ByteVector& bytes) {
-  return {.stretch = stretch,
-          .hasSha1 = true,
-          .crc32 = referenceCrc32(bytes.data(), bytes.size()),
-          .bytes = bytes.size(),
-          .sha1 = referenceSha1(bytes.data(), bytes.size())};
-}
-
 ByteVector joined(std::initializer_list<const ByteVector*> parts) {
   ByteVector out;
   for (const ByteVector* part : parts) out.insert(out.end(), part->begin(), part->end());

@@ -18,16 +18,6 @@ using namespace quarvo::testing;
 
 DatabaseLoad parse(const std::string& text) { return parseDatabase(text, "nes20db.xml"); }
 
-const GameTable& tableOf(const DatabaseLoad& load) { return dynamic_cast<const GameTable&>(*load.database); }
-
-StretchSum sumOf(Stretch stretch, const ByteVector& bytes) {
-  return {.stretch = stretch,
-          .hasSha1 = true,
-          .crc32 = referenceCrc32(bytes.data(), bytes.size()),
-          .bytes = bytes.size(),
-          .sha1 = referenceSha1(bytes.data(), bytes.size())};
-}
-
 Nes20dbGame fullGame() {
   Nes20dbGame game;
   game.comment = "Unlicensed\\Multicart\\Big 4-in-1 (Asia).nes";
